@@ -1,0 +1,81 @@
+// The record schema: a table layout declared once, as data. A field names the bytes behind
+// one grid column; a layout names the file it is recognised by, the range that is scrambled,
+// where its records lie and which field each column shows. The engine (record_table.h)
+// opens and saves any table declared this way, and every feature that needs to know what a
+// column is asks its field.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace ot {
+
+// Unsigned and Signed: a little-endian number of one, two or four bytes, shown in decimal.
+// Text: a fixed-width text field (ended by a NUL when shorter). None: Save reads no value
+// from the column (no bytes stand behind it, or bytes the table computes itself).
+enum class FieldKind : uint8_t { Unsigned, Signed, Text, None };
+
+struct Field {
+  std::string_view Title;  // the column title (UTF-8)
+  int32_t Offset = 0;      // within the record
+  int32_t Width = 0;       // in bytes
+  FieldKind Kind = FieldKind::None;
+
+  constexpr bool IsNumber() const {
+    return Kind == FieldKind::Unsigned || Kind == FieldKind::Signed;
+  }
+};
+
+constexpr Field UnsignedField(std::string_view title, int32_t offset, int32_t width) {
+  return {title, offset, width, FieldKind::Unsigned};
+}
+constexpr Field SignedField(std::string_view title, int32_t offset, int32_t width) {
+  return {title, offset, width, FieldKind::Signed};
+}
+constexpr Field TextField(std::string_view title, int32_t offset, int32_t width) {
+  return {title, offset, width, FieldKind::Text};
+}
+// A column that no bytes stand behind: Open leaves it alone, Save never reads it.
+constexpr Field NoField(std::string_view title) { return {title, 0, 0, FieldKind::None}; }
+
+// How Open numbers the rows in column 0.
+enum class RowNumbering : uint8_t {
+  FromZero,     // record index from 0
+  FromOne,      // record index from 1
+  WithinBlock,  // record index modulo the layout's block size
+};
+
+struct RecordLayout {
+  std::string_view Name;   // client versions (UTF-8), as `ot-table info` shows them
+  int32_t FileSize = 0;    // exact size that recognises it; 0: any size (the message file)
+  int32_t ScrambleStart = 0;  // the range that is descrambled on Open and scrambled on Save
+  int32_t ScrambleCount = 0;
+  int32_t RecordStart = 0;    // file offset of the first record
+  int32_t RecordLength = 0;   // also the scrambling's record length
+  int32_t Records = 0;        // 0 for the message file (as many as it holds)
+  std::span<const Field> Fields;  // grid columns 1 to Fields.size()
+  RowNumbering Numbering = RowNumbering::FromZero;
+  int32_t NumberBlock = 0;    // for RowNumbering::WithinBlock
+  std::string_view Marker;    // the version marker Open writes into the marker cell; empty: none
+  std::string_view OpenNote;  // the note Open writes into the page's note box; empty: none
+  bool Writable = true;       // false: opened, never written
+};
+
+// The values a field stores unchanged: a number outside is stored by its low bytes; for a
+// text field, the byte lengths that fit (0 to width).
+struct ValueRange {
+  int64_t Min = 0;
+  int64_t Max = 0;
+};
+ValueRange RangeOf(const Field& field);
+
+// "u8", "u16", "u32", "i8", "i16", "i32", "text" or "none".
+std::string KindName(const Field& field);
+
+// The value a number cell's converted integer is stored as in its field (the low-byte rule),
+// read back in the field's signedness.
+int64_t StoredValue(const Field& field, int32_t value);
+
+}  // namespace ot
