@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "figures.h"
+#include "formats/formats.h"
 #include "frame/commands.h"
 #include "frame/editor_state.h"
 #include "frame/grid_search.h"
@@ -81,7 +82,8 @@ std::vector<uint8_t> ScrambledImage(int size) {
 }
 
 int LayoutOfSize(int size) {
-  for (const auto& row : ot::RecognitionTable())
+  const ot::TEditorState state{ot::AllFormats()};
+  for (const auto& row : state.RecognitionTable())
     if (row.Extension == ".bmd" && row.Size == size) return row.Layout;
   throw std::runtime_error("no table of this size");
 }
@@ -93,7 +95,7 @@ ot::TableUnit& ItemUnit(ot::TEditorState& state) {
 }
 
 void OpenStep(benchmark::State& st, int size) {
-  ot::TEditorState state;
+  ot::TEditorState state{ot::AllFormats()};
   ot::TableUnit& unit = ItemUnit(state);
   const auto file = ScrambledImage(size);
   const int layout = LayoutOfSize(size);
@@ -143,7 +145,7 @@ void BM_OpenBaseline(benchmark::State& st) {
 }
 
 void BM_SaveKor(benchmark::State& st) {
-  ot::TEditorState state;
+  ot::TEditorState state{ot::AllFormats()};
   ot::TableUnit& unit = ItemUnit(state);
   auto image = ScrambledImage(kKorSize);
   unit.Open(state, image, LayoutOfSize(kKorSize));
@@ -209,7 +211,7 @@ void BM_Memcpy(benchmark::State& st) {
 
 // Find of a text that no cell holds, case folded: every data cell of the grid is compared.
 void BM_FindMissKor(benchmark::State& st) {
-  ot::TEditorState state;
+  ot::TEditorState state{ot::AllFormats()};
   ot::TableUnit& unit = ItemUnit(state);
   auto image = ScrambledImage(kKorSize);
   unit.Open(state, image, LayoutOfSize(kKorSize));
@@ -221,7 +223,7 @@ void BM_FindMissKor(benchmark::State& st) {
 
 // Baseline of Find: a plain substring search through the same cells.
 void BM_FindBaseline(benchmark::State& st) {
-  ot::TEditorState state;
+  ot::TEditorState state{ot::AllFormats()};
   ot::TableUnit& unit = ItemUnit(state);
   auto image = ScrambledImage(kKorSize);
   unit.Open(state, image, LayoutOfSize(kKorSize));

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "figures.h"
+#include "formats/formats.h"
 #include "frame/cp936.h"
 #include "window/grid_view.h"
 #include "window/main_form.h"
@@ -70,7 +71,7 @@ double OpenUntilPainted(const std::string& file) {
 
 // The same cells in a QTableWidget: one item per cell, decoded once, then painted.
 double TableWidgetUntilPainted(const std::string& file) {
-  ot::TEditorState state;
+  ot::TEditorState state{ot::AllFormats()};
   BenchPort port;
   port.path = file;
   ot::OpenBtnClick(state, port);

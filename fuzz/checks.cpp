@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "formats/formats.h"
 #include "frame/commands.h"
 #include "frame/editor_state.h"
 #include "frame/errors.h"
@@ -32,7 +33,8 @@ struct FileCase {
 
 std::vector<FileCase> FileCases() {
   std::vector<FileCase> cases;
-  for (const auto& row : ot::RecognitionTable())
+  const ot::TEditorState state{ot::AllFormats()};
+  for (const auto& row : state.RecognitionTable())
     cases.push_back({std::string(row.Extension), row.Size});
   // Sizes and names the recognition table refuses.
   cases.push_back({".bmd", 0});
@@ -77,7 +79,7 @@ class FilePort : public ot::UserPort {
 // Opens the file and returns what the open page's save step writes, or nullopt when the file
 // was refused or its layout is not written.
 std::optional<std::string> OpenAndSave(const std::string& path, bool* opened) {
-  ot::TEditorState state;
+  ot::TEditorState state{ot::AllFormats()};
   FilePort port(path);
   *opened = ot::OpenBtnClick(state, port) == ot::OpenOutcome::Opened;
   if (!*opened) return std::nullopt;
@@ -142,7 +144,7 @@ void CheckGridText(const uint8_t* data, size_t size) {
         Violated("written grid text cannot be read");
       }
       if (again != rows) Violated("grid text does not round-trip");
-      ot::TEditorState state;
+      ot::TEditorState state{ot::AllFormats()};
       state.ActivePageIndex = ot::kGatePage;
       try {
         ot::ApplyGridRows(state, ot::kGatePage, rows);

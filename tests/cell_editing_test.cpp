@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "formats/formats.h"
 #include "support/support.h"
 
 namespace {
@@ -39,7 +40,7 @@ const Page kPages[] = {
 TEST(CellEditing, RefusedPressesChangeNothing) {
   for (const auto& p : kPages) {
     SCOPED_TRACE(p.name);
-    ot::TEditorState state;
+    ot::TEditorState state{ot::AllFormats()};
     FillPositions(state.*p.grid);
     state.*p.box = "note";
     // Before any pick: the button stays disabled and the box keeps its text.
@@ -71,7 +72,7 @@ TEST(CellEditing, RefusedPressesChangeNothing) {
 TEST(CellEditing, PickAndWriteBackCopyBytesUnchanged) {
   for (const auto& p : kPages) {
     SCOPED_TRACE(p.name);
-    ot::TEditorState state;
+    ot::TEditorState state{ot::AllFormats()};
     ot::StringGrid& grid = state.*p.grid;
     const std::string odd = "\xFF\x80" + Gbk("文本") + " ";  // not valid code page 936 text
     grid.Cells(p.pickCol, 3) = odd;
@@ -97,7 +98,7 @@ TEST(CellEditing, PickAndWriteBackCopyBytesUnchanged) {
 }
 
 TEST(CellEditing, PagesKeepTheirOwnCells) {
-  ot::TEditorState state;
+  ot::TEditorState state{ot::AllFormats()};
   FillPositions(state.TextStrGrid);
   FillPositions(state.SlideStrGrid);
   ot::TextStrGridMouseDown(state, 1, 2);
@@ -115,7 +116,7 @@ TEST(CellEditing, PagesKeepTheirOwnCells) {
 }
 
 TEST(CellEditing, RememberedCellSurvivesNewContents) {
-  ot::TEditorState state;
+  ot::TEditorState state{ot::AllFormats()};
   ot::StringGrid& grid = state.TextStrGrid;
   grid.SetRowCount(2049);
   ot::TextStrGridMouseDown(state, 1, 2000);

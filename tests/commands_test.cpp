@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "formats/formats.h"
 #include "frame/editor_state.h"
 #include "support/support.h"
 
@@ -41,7 +42,7 @@ TEST(OpenCommand, RecognitionAndRefusals) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name ? c.name : "(missing)");
     ottest::TempDir dir;
-    ot::TEditorState state;
+    ot::TEditorState state{ot::AllFormats()};
     ottest::ScriptedPort port;
     std::string path;
     if (c.name) {
@@ -68,7 +69,7 @@ TEST(OpenCommand, RecognitionAndRefusals) {
 }
 
 TEST(OpenCommand, CancelledDialogChangesNothing) {
-  ot::TEditorState state;
+  ot::TEditorState state{ot::AllFormats()};
   ottest::ScriptedPort port;
   port.answers.push_back(std::nullopt);
   EXPECT_EQ(ot::OpenBtnClick(state, port), ot::OpenOutcome::Cancelled);
@@ -81,7 +82,7 @@ TEST(OpenCommand, ReadOnlyTableOpens) {
   const std::string path = dir.File("Gate.bmd");
   ottest::WriteFile(path, std::string(900, '\0'));
   chmod(path.c_str(), 0444);
-  ot::TEditorState state;
+  ot::TEditorState state{ot::AllFormats()};
   ottest::ScriptedPort port;
   port.answers.push_back(path);
   EXPECT_EQ(ot::OpenBtnClick(state, port), ot::OpenOutcome::Opened);
@@ -90,7 +91,7 @@ TEST(OpenCommand, ReadOnlyTableOpens) {
 
 TEST(OpenCommand, RefusedFileLeavesEarlierTableInPlace) {
   ottest::TempDir dir;
-  ot::TEditorState state;
+  ot::TEditorState state{ot::AllFormats()};
   ottest::ScriptedPort port;
   ottest::WriteFile(dir.File("a.bmd"), ottest::Scramble(std::string(900, '\x05'), 0, 900, 9));
   ottest::WriteFile(dir.File("b.bmd"), std::string(901, '\0'));
@@ -137,7 +138,7 @@ TEST(OpenCommand, ReplacingAPageAsksBeforeReading) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ottest::WriteFile(second, ottest::Scramble(std::string(900, '\x07'), 0, 900, 9));
-    ot::TEditorState state;
+    ot::TEditorState state{ot::AllFormats()};
     ReplacePort port;
     // The first open fills an empty page: the answer under test is the second one.
     port.answer = [&](int) {
@@ -159,7 +160,7 @@ TEST(OpenCommand, ReplacingAPageAsksBeforeReading) {
 TEST(OpenCommand, RefusedFilesAreNotAskedAbout) {
   ottest::TempDir dir;
   ottest::WriteFile(dir.File("b.bmd"), std::string(901, '\0'));
-  ot::TEditorState state;
+  ot::TEditorState state{ot::AllFormats()};
   ReplacePort port;
   port.answer = [](int) { return ot::ReplaceAnswer::Replace; };
   port.answers = {dir.File("b.bmd")};
@@ -169,7 +170,7 @@ TEST(OpenCommand, RefusedFilesAreNotAskedAbout) {
 
 TEST(SaveCommand, AboutPageAndCancelDoNothing) {
   ottest::TempDir dir;
-  ot::TEditorState state;
+  ot::TEditorState state{ot::AllFormats()};
   ottest::ScriptedPort port;
   port.answers.push_back(dir.File("x"));
   EXPECT_EQ(ot::SaveBtnClick(state, port), ot::SaveOutcome::NoTable);
@@ -199,7 +200,7 @@ TEST(OpenCommand, FilesFarLargerThanAnyTableAreRefusedUnread) {
     const std::string path = dir.File(c.name);
     ottest::WriteFile(path, "");
     ASSERT_EQ(truncate(path.c_str(), 300ll << 20), 0);
-    ot::TEditorState state;
+    ot::TEditorState state{ot::AllFormats()};
     ottest::ScriptedPort port;
     port.answers.push_back(path);
     EXPECT_EQ(ot::OpenBtnClick(state, port), ot::OpenOutcome::Refused);

@@ -1,4 +1,4 @@
-#include "formats/dialog.h"
+#include "formats/formats.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "formats/formats.h"
 #include "frame/commands.h"
 #include "frame/editor_state.h"
 #include "frame/errors.h"
@@ -19,7 +20,7 @@ const std::string kGateHeader =
 
 struct ExportFixture : ::testing::Test {
   ottest::TempDir dir;
-  ot::TEditorState state;
+  ot::TEditorState state{ot::AllFormats()};
   ottest::ScriptedPort port;
 
   void Open(const std::string& name, const std::string& bytes) {
@@ -252,7 +253,7 @@ TEST_F(ExportFixture, TableFilePagesExportWhatSaveDoes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.page) + (c.file ? " " + std::to_string(c.bytes.size()) : " start"));
-    ot::TEditorState fresh;
+    ot::TEditorState fresh{ot::AllFormats()};
     if (c.file) {
       ottest::WriteFile(dir.File(c.file), c.bytes);
       ottest::ScriptedPort opener;

@@ -1,4 +1,4 @@
-#include "formats/filter.h"
+#include "formats/formats.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "formats/gate.h"
 
 #include <gtest/gtest.h>
 
+#include "formats/formats.h"
 #include "frame/commands.h"
 #include "frame/editor_state.h"
 #include "frame/errors.h"
@@ -20,7 +20,7 @@ std::string PlainGates(int records) {
 
 struct GateFixture : ::testing::Test {
   ottest::TempDir dir;
-  ot::TEditorState state;
+  ot::TEditorState state{ot::AllFormats()};
   ottest::ScriptedPort port;
 
   void Open(const std::string& plain, const std::string& name = "Gate.bmd") {
@@ -202,7 +202,7 @@ TEST_F(GateFixture, GateListBeforeAnyOpenHas256EmptyLines) {
 namespace {
 
 TEST(GateTable, OpenStepRefusesAnImageOfAnotherSize) {
-  ot::TEditorState state;
+  ot::TEditorState state{ot::AllFormats()};
   std::vector<uint8_t> image(901);
   ot::TableUnit* unit = state.UnitOfPage(ot::kGatePage);
   EXPECT_THROW(unit->Open(state, image, 0), std::invalid_argument);

@@ -1,10 +1,10 @@
-#include "formats/item.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <vector>
 
+#include "formats/formats.h"
 #include "frame/commands.h"
 #include "frame/editor_state.h"
 #include "frame/errors.h"
@@ -229,7 +229,7 @@ std::string PlainItems(const ItemLayout& l, uint32_t seed) {
 
 struct ItemFixture : ::testing::Test {
   ottest::TempDir dir;
-  ot::TEditorState state;
+  ot::TEditorState state{ot::AllFormats()};
   ottest::ScriptedPort port;
   ot::StringGrid& grid = state.ItemStrGrid;
 

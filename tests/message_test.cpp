@@ -4,6 +4,7 @@
 
 #include <tuple>
 
+#include "formats/formats.h"
 #include "frame/commands.h"
 #include "frame/editor_state.h"
 #include "frame/errors.h"
@@ -52,7 +53,7 @@ std::vector<Entry> SampleEntries() {
 
 struct MessageFixture : ::testing::Test {
   ottest::TempDir dir;
-  ot::TEditorState state;
+  ot::TEditorState state{ot::AllFormats()};
   ottest::ScriptedPort port;
   const ot::StringGrid& grid = state.WtfStrGrid;
 

@@ -1,10 +1,10 @@
-#include "formats/movereq.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <vector>
 
+#include "formats/formats.h"
 #include "frame/commands.h"
 #include "frame/editor_state.h"
 #include "frame/errors.h"
@@ -58,7 +58,7 @@ int32_t RowsInUse(const std::string& plain) {
 
 struct MovereqFixture : ::testing::Test {
   ottest::TempDir dir;
-  ot::TEditorState state;
+  ot::TEditorState state{ot::AllFormats()};
   ottest::ScriptedPort port;
   ot::StringGrid& grid = state.MovereqStrGrid;
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <gtest/gtest.h>
 
+#include "formats/formats.h"
 #include "frame/commands.h"
 #include "frame/editor_state.h"
 #include "frame/errors.h"
@@ -134,7 +135,7 @@ TEST(SaveFaults, EveryFailureIsReportedAndLeavesTheTarget) {
     const std::string folder = target.substr(0, target.rfind('/'));
     struct stat st;
     const bool existed = stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-    ot::TEditorState state;
+    ot::TEditorState state{ot::AllFormats()};
     ottest::ScriptedPort port;
     ottest::WriteFile(dir.File("Gate.bmd"), std::string(900, '\0'));
     port.answers = {dir.File("Gate.bmd"), target};
@@ -168,7 +169,7 @@ TEST(SaveFaults, SymbolicLinkStaysAndItsTargetIsReplacedWithItsPermissions) {
   ottest::WriteFile(dir.File("real/Gate.bmd"), std::string(2304, 'x'));
   chmod(dir.File("real/Gate.bmd").c_str(), 0604);
   ASSERT_EQ(symlink("real/Gate.bmd", dir.File("link.bmd").c_str()), 0);
-  ot::TEditorState state;
+  ot::TEditorState state{ot::AllFormats()};
   ottest::ScriptedPort port;
   ottest::WriteFile(dir.File("in.bmd"), std::string(900, '\0'));
   port.answers = {dir.File("in.bmd"), dir.File("link.bmd")};

@@ -1,10 +1,10 @@
-#include "formats/skill.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <vector>
 
+#include "formats/formats.h"
 #include "frame/commands.h"
 #include "frame/editor_state.h"
 #include "frame/errors.h"
@@ -64,7 +64,7 @@ std::string PlainSkills(const SkillLayout& l, uint32_t seed) {
 
 struct SkillFixture : ::testing::Test {
   ottest::TempDir dir;
-  ot::TEditorState state;
+  ot::TEditorState state{ot::AllFormats()};
   ottest::ScriptedPort port;
   ot::StringGrid& grid = state.SkillStrGrid;
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/formats.h"
 #include "frame/commands.h"
 #include "frame/cp936.h"
 #include "frame/editor_state.h"
@@ -172,7 +173,7 @@ int Export(TEditorState& state, const Options& o) {
 }
 
 int Run(const Options& o) {
-  TEditorState state;
+  TEditorState state{AllFormats()};
   try {
     if (o.command == "info") return Info(state, o.positional[0]);
     if (o.command == "dump") return Dump(state, o);

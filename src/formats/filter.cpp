@@ -1,74 +1,54 @@
-#include "formats/filter.h"
-
+// Filter.bmd: the chat filter, 1000 texts of 20 bytes, followed by a check value that is
+// stored plain, carried through unchanged and shown in hexadecimal after Open.
 #include <cstdio>
+#include <memory>
 
-#include "frame/cells.h"
-#include "frame/cp936.h"
 #include "frame/editor_state.h"
 #include "frame/fields.h"
-#include "frame/image_check.h"
-#include "frame/scramble.h"
+#include "frame/record_table.h"
 
 namespace ot {
 namespace {
 
-constexpr int kRecordBytes = FilterTable::kRecordLength * FilterTable::kRecords;
+constexpr int32_t kRecordLength = 20;
+constexpr int32_t kRecords = 1000;
+constexpr int32_t kRecordBytes = kRecordLength * kRecords;
+
+constexpr Field kFields[] = {TextField("文本内容     支持版本:97->1.X", 0, kRecordLength)};
+
+constexpr RecordLayout kLayouts[] = {{
+    .Name = "one layout",
+    .FileSize = kRecordBytes + 4,
+    .Scrambled = {0, kRecordBytes, kRecordLength},  // the check value is stored plain
+    .RecordStart = 0,
+    .RecordLength = kRecordLength,
+    .Records = kRecords,
+    .Fields = kFields,
+    .Numbering = RowNumbering::FromZero,
+}};
+
+class FilterTable : public RecordTable {
+ public:
+  FilterTable()
+      : RecordTable({.Page = kFilterPage, .FileName = "Filter.bmd", .Layouts = kLayouts}) {}
+
+  void Open(TEditorState& state, std::span<uint8_t> image, int layout) override {
+    RecordTable::Open(state, image, layout);
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%04X",
+                  static_cast<unsigned>(GetU32(Image(0).data() + kRecordBytes)));
+    state.FilterCrcOldEdit = hex;
+  }
+
+  std::vector<std::string_view> OpenEditBoxes() const override { return {"FilterCrcOldEdit"}; }
+
+ protected:
+  // The text passes through the text page's edit box, which keeps the last one.
+  std::string* TextPassBox(TEditorState& state, int) const override { return &state.TextEdit; }
+};
 
 }  // namespace
 
-int FilterTable::Page() const { return kFilterPage; }
-
-const std::vector<Layout>& FilterTable::Layouts() const {
-  static const std::vector<Layout> kLayouts = {{"one layout", kFileSize, kRecords}};
-  return kLayouts;
-}
-
-void FilterTable::FormCreate(TEditorState& state) {
-  state.FilterStrGrid.Cells(0, 0) = Cp936("编号");
-  state.FilterStrGrid.Cells(1, 0) = Cp936("文本内容     支持版本:97->1.X");
-  state.FilterModBtn.Enabled = false;
-}
-
-void FilterTable::Open(TEditorState& state, std::span<uint8_t> image, int layout) {
-  RequireLayoutSize(*this, image, layout);
-  // The check value after the records is stored plain.
-  ScrambleRecords(image.data(), image.data(), kRecordBytes, kRecordLength);
-  image_.assign(image.begin(), image.end());
-  char hex[16];
-  std::snprintf(hex, sizeof hex, "%04X",
-                static_cast<unsigned>(GetU32(image_.data() + kRecordBytes)));
-  state.FilterCrcOldEdit = hex;
-  StringGrid& grid = state.FilterStrGrid;
-  grid.SetRowCount(kRecords + 1);
-  for (int k = 0; k < kRecords; ++k) {
-    AssignDecimal(grid.Cells(0, k + 1), k);
-    grid.Cells(1, k + 1) = ReadTextField(image_.data() + kRecordLength * k, kRecordLength);
-  }
-  state.ActivePageIndex = kFilterPage;
-}
-
-int FilterTable::CurrentLayout(const TEditorState&) const { return 0; }
-
-std::optional<std::string> FilterTable::Save(TEditorState& state) {
-  // Written whether or not a list was opened: the zero image then gives a zero check value.
-  const StringGrid& grid = state.FilterStrGrid;
-  for (int r = 1; r <= kRecords; ++r) {
-    // The text passes through the text page's edit box, which keeps the last one.
-    state.TextEdit = CellText(grid, 1, r);
-    WriteTextField(image_.data() + kRecordLength * (r - 1), kRecordLength, state.TextEdit);
-  }
-  std::string out(image_.begin(), image_.end());
-  auto* bytes = reinterpret_cast<uint8_t*>(out.data());
-  ScrambleRecords(bytes, bytes, kRecordBytes, kRecordLength);
-  return out;
-}
-
-std::optional<std::span<const uint8_t>> FilterTable::RecordBytes(const TEditorState&,
-                                                                 int row) const {
-  if (row < 1 || row > kRecords) return std::nullopt;
-  return std::span<const uint8_t>(image_.data() + kRecordLength * (row - 1), kRecordLength);
-}
-
-std::vector<int> FilterTable::NumberColumns(const TEditorState&) const { return {}; }
+std::unique_ptr<TableUnit> MakeFilterTable() { return std::make_unique<FilterTable>(); }
 
 }  // namespace ot

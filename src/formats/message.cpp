@@ -1,6 +1,7 @@
 #include "formats/message.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "frame/cells.h"
 #include "frame/cp936.h"
@@ -11,7 +12,23 @@
 namespace ot {
 namespace {
 
-constexpr std::string_view kTitles[5] = {"编号", "信息序号", "信息类型", "信息长度", "信息内容"};
+// The fields of an entry: its head, then its text. The length is the text's, which Save
+// computes; the text field is as long as the longest text a length byte can count.
+constexpr Field kFields[] = {
+    UnsignedField("信息序号", 0, 1),
+    UnsignedField("信息类型", 1, 1),
+    {"信息长度", 2, 1, FieldKind::None},
+    TextField("信息内容", MessageFile::kHeadSize, MessageFile::kMaxText),
+};
+
+constexpr RecordLayout kLayouts[] = {{
+    .Name = "one layout",
+    .FileSize = 0,
+    .RecordStart = MessageFile::kHeaderSize,
+    .RecordLength = MessageFile::kHeadSize + MessageFile::kMaxText,
+    .Fields = kFields,
+    .Numbering = RowNumbering::FromOne,
+}};
 
 void ApplyMessageKey(uint8_t* text, size_t n) {
   for (size_t i = 0; i < n; ++i) text[i] ^= MessageFile::kMessageKey;
@@ -21,13 +38,11 @@ void ApplyMessageKey(uint8_t* text, size_t n) {
 
 int MessageFile::Page() const { return kMessagePage; }
 
-const std::vector<Layout>& MessageFile::Layouts() const {
-  static const std::vector<Layout> kLayouts = {{"one layout", 0, 0}};
-  return kLayouts;
-}
+std::span<const RecordLayout> MessageFile::Layouts() const { return kLayouts; }
 
 void MessageFile::FormCreate(TEditorState& state) {
-  for (int c = 0; c < 5; ++c) state.WtfStrGrid.Cells(c, 0) = Cp936(kTitles[c]);
+  state.WtfStrGrid.Cells(0, 0) = Cp936(kRowNumberTitle);
+  for (int c = 1; c <= 4; ++c) state.WtfStrGrid.Cells(c, 0) = Cp936(kFields[c - 1].Title);
 }
 
 void MessageFile::Open(TEditorState& state, std::span<uint8_t> image, int) {
@@ -123,6 +138,6 @@ std::optional<std::span<const uint8_t>> MessageFile::RecordBytes(const TEditorSt
   return std::span<const uint8_t>(entry, kHeadSize + entry[2]);
 }
 
-std::vector<int> MessageFile::NumberColumns(const TEditorState&) const { return {1, 2}; }
+std::unique_ptr<TableUnit> MakeMessageFile() { return std::make_unique<MessageFile>(); }
 
 }  // namespace ot

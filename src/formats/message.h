@@ -21,7 +21,7 @@ class MessageFile : public TableUnit {
 
   int Page() const override;
   std::string_view FileName() const override { return "Message.wtf"; }
-  const std::vector<Layout>& Layouts() const override;
+  std::span<const RecordLayout> Layouts() const override;
   void FormCreate(TEditorState& state) override;
   // Throws OpenRefused for a file too short for the header and one entry head, or whose
   // last entry runs past the end; the state is then unchanged.
@@ -36,7 +36,6 @@ class MessageFile : public TableUnit {
   // The head and the plain text of the entry shown in a row, as the last Open read it.
   std::optional<std::span<const uint8_t>> RecordBytes(const TEditorState& state,
                                                       int row) const override;
-  std::vector<int> NumberColumns(const TEditorState& state) const override;
 
  private:
   bool opened_ = false;

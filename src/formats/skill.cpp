@@ -1,177 +1,129 @@
-#include "formats/skill.h"
+// Skill.bmd: the skill table, 256 records in a 99B+ layout (52 bytes) and a 1.x layout
+// (60 bytes) that adds eight fields, each file ending in a check value that is carried
+// through unchanged. The layout in force is named by the version marker in cell (0,0).
+// Export writes a text list.
+#include <memory>
 
 #include "frame/cells.h"
 #include "frame/cp936.h"
 #include "frame/editor_state.h"
-#include "frame/fields.h"
-#include "frame/image_check.h"
-#include "frame/scramble.h"
+#include "frame/record_table.h"
 
 namespace ot {
 namespace {
 
-constexpr std::string_view kTitles[SkillTable::kColumns] = {
-    "编号",    "魔法名称", "需求等级", "基本攻击力", "消耗魔法值",
-    "消耗AG",  "有效距离", "unknown",  "unknown",    "unknown",
-    "unknown", "所需魔力", "unknown",  "技能属性",   "98B+数据到这结束,后面为1.X数据",
-    "unknown", "unknown",  "unknown",  "法师",       "战士",
-    "精灵",    "魔剑士",   "unknown"};
+constexpr std::string_view kU = "unknown";
 
-constexpr int kNameWidth = 32;
-
-// The numeric fields of columns 2 to 22: offset and width. The 99B+ record ends after
-// column 14; the 1.x record adds columns 15 to 22.
-struct NumberField {
-  int Offset;
-  int Width;
+// The fields of the 1.x record; the 99B+ record ends after the first fourteen.
+constexpr Field kFields[] = {
+    TextField("魔法名称", 0, 32),
+    UnsignedField("需求等级", 32, 1),
+    UnsignedField("基本攻击力", 33, 1),
+    UnsignedField("消耗魔法值", 34, 2),
+    UnsignedField("消耗AG", 36, 2),
+    UnsignedField("有效距离", 38, 2),
+    UnsignedField(kU, 40, 1),
+    UnsignedField(kU, 41, 1),
+    UnsignedField(kU, 42, 1),
+    UnsignedField(kU, 43, 1),
+    UnsignedField("所需魔力", 44, 2),
+    UnsignedField(kU, 46, 2),
+    UnsignedField("技能属性", 48, 2),
+    UnsignedField("98B+数据到这结束,后面为1.X数据", 50, 2),
+    UnsignedField(kU, 52, 1),
+    UnsignedField(kU, 53, 1),
+    UnsignedField(kU, 54, 1),
+    UnsignedField("法师", 55, 1),
+    UnsignedField("战士", 56, 1),
+    UnsignedField("精灵", 57, 1),
+    UnsignedField("魔剑士", 58, 1),
+    UnsignedField(kU, 59, 1),
 };
-constexpr NumberField kNumbers[] = {{32, 1}, {33, 1}, {34, 2}, {36, 2}, {38, 2}, {40, 1}, {41, 1},
-                                    {42, 1}, {43, 1}, {44, 2}, {46, 2}, {48, 2}, {50, 2}, {52, 1},
-                                    {53, 1}, {54, 1}, {55, 1}, {56, 1}, {57, 1}, {58, 1}, {59, 1}};
+constexpr int32_t kRecords = 256;
 
-struct SkillLayout {
-  std::string_view Marker;
-  std::string_view OpenNote;
-  int RecordLength;
-  int LastColumn;  // the last column that holds a field
-  std::string_view Header;
-  std::string_view ListVersion;
-};
-constexpr SkillLayout kSkillLayouts[2] = {
-    {"编号       Ver:99B+", "//Ver:99B+ Skill.bmd", 52, 14,
-     "编号 魔法名称 需求等级 基本攻击力 消耗魔法值 消耗AG 有效距离 unknown unknown unknown "
-     "unknown 所需魔力  unknown 技能属性 unknown",
-     "//skill.bmd Ver:99B+"},
-    {"编号       Ver:1.x", "//Ver:1.x Skill.bmd", 60, 22,
-     "编号 魔法名称 需求等级 基本攻击力 消耗魔法值 消耗AG 有效距离 unknown unknown unknown "
-     "unknown 所需魔力  unknown 技能属性 unknown unknown unknown unknown unknown 法师 战士 精灵 "
-     "魔剑士 unknown",
-     "//skill.bmd Ver:1.x"},
-};
-
-const std::string& Marker(int layout) {
-  static const std::string kMarkers[2] = {Cp936(kSkillLayouts[0].Marker),
-                                          Cp936(kSkillLayouts[1].Marker)};
-  return kMarkers[layout];
+constexpr RecordLayout Skills(std::string_view name, int32_t length, size_t fields,
+                              std::string_view marker, std::string_view note) {
+  // The check value after the records takes the key as one more record would.
+  const int32_t size = kRecords * length + 4;
+  return {.Name = name,
+          .FileSize = size,
+          .Scrambled = {0, size, length},
+          .RecordStart = 0,
+          .RecordLength = length,
+          .Records = kRecords,
+          .Fields = std::span<const Field>(kFields, fields),
+          .Numbering = RowNumbering::FromZero,
+          .Marker = marker,
+          .OpenNote = note};
 }
+
+constexpr RecordLayout kLayouts[] = {
+    Skills("99B+", 52, 14, "编号       Ver:99B+", "//Ver:99B+ Skill.bmd"),
+    Skills("1.x", 60, 22, "编号       Ver:1.x", "//Ver:1.x Skill.bmd"),
+};
+
+// The header and version lines of each layout's text list.
+constexpr std::string_view kListHeaders[2] = {
+    "编号 魔法名称 需求等级 基本攻击力 消耗魔法值 消耗AG 有效距离 unknown unknown unknown "
+    "unknown 所需魔力  unknown 技能属性 unknown",
+    "编号 魔法名称 需求等级 基本攻击力 消耗魔法值 消耗AG 有效距离 unknown unknown unknown "
+    "unknown 所需魔力  unknown 技能属性 unknown unknown unknown unknown unknown 法师 战士 精灵 "
+    "魔剑士 unknown"};
+constexpr std::string_view kListVersions[2] = {"//skill.bmd Ver:99B+", "//skill.bmd Ver:1.x"};
+
+class SkillTable : public RecordTable {
+ public:
+  SkillTable()
+      : RecordTable({.Page = kSkillPage,
+                     .FileName = "Skill.bmd",
+                     .Layouts = kLayouts,
+                     .Choice = LayoutChoice::Marker,
+                     .MarkerCol = 0,
+                     .StartLayout = 1,
+                     .NoteBox = "SkillEdit",
+                     .StartNote = "支持版本 99B+,1.X"}) {}
+
+  std::optional<std::string> Save(TEditorState& state) override {
+    std::optional<std::string> out = RecordTable::Save(state);
+    // Shown after every save on this page that was not stopped by a bad cell, also when
+    // nothing could be written.
+    state.SkillEdit = Cp936("目前只能保存数据,效验值未计算写入.");
+    return out;
+  }
+
+  ExportKind ExportKindOf(const TEditorState& state) const override {
+    return CurrentLayout(state) >= 0 ? ExportKind::TextList : ExportKind::Nothing;
+  }
+
+  std::string ExportTextList(TEditorState& state) override {
+    const int layout = CurrentLayout(state);
+    std::vector<std::string>& lines = state.MemoTxt;
+    lines.clear();
+    if (layout < 0) return {};
+    const StringGrid& grid = Grid(state);
+    const int lastColumn = static_cast<int>(kLayouts[layout].Fields.size());
+    lines.push_back(Cp936(kListHeaders[layout]));
+    lines.emplace_back(kListVersions[layout]);
+    for (int r = 1; r <= kRecords; ++r) {
+      std::string line;
+      for (int c = 0; c <= lastColumn; ++c) {
+        line += ' ';
+        line += CellText(grid, c, r);
+      }
+      lines.push_back(std::move(line));
+    }
+    return JoinCrLf(lines);
+  }
+
+ protected:
+  // The 99B+ names pass through the text page's edit box, which keeps the last one.
+  std::string* TextPassBox(TEditorState& state, int layout) const override {
+    return layout == 0 ? &state.TextEdit : nullptr;
+  }
+};
 
 }  // namespace
 
-int SkillTable::Page() const { return kSkillPage; }
-
-const std::vector<Layout>& SkillTable::Layouts() const {
-  static const std::vector<Layout> kLayouts = {{"99B+", 13316, kRecords}, {"1.x", 15364, kRecords}};
-  return kLayouts;
-}
-
-void SkillTable::FormCreate(TEditorState& state) {
-  for (int c = 0; c < kColumns; ++c) state.SkillStrGrid.Cells(c, 0) = Cp936(kTitles[c]);
-  state.SkillEdit = Cp936("支持版本 99B+,1.X");
-  state.SkillModBtn.Enabled = false;
-}
-
-void SkillTable::Open(TEditorState& state, std::span<uint8_t> image, int layout) {
-  RequireLayoutSize(*this, image, layout);
-  const SkillLayout& l = kSkillLayouts[layout];
-  std::vector<uint8_t>& record = images_[layout];
-  ScrambleRecords(image.data(), image.data(), static_cast<int32_t>(image.size()), l.RecordLength);
-  StringGrid& grid = state.SkillStrGrid;
-  grid.SetRowCount(kRecords + 1);
-  record.assign(image.begin(), image.end());
-  for (int i = 0; i < kRecords; ++i) {
-    const uint8_t* p = record.data() + l.RecordLength * i;
-    const int r = i + 1;
-    if (l.LastColumn < kColumns - 1)
-      for (int c = l.LastColumn + 1; c < kColumns; ++c) grid.Cells(c, r).clear();
-    AssignDecimal(grid.Cells(0, r), i);
-    grid.Cells(1, r) = ReadTextField(p, kNameWidth);
-    for (int c = 2; c <= l.LastColumn; ++c) {
-      const NumberField& f = kNumbers[c - 2];
-      AssignDecimal(grid.Cells(c, r), GetUnsigned(p + f.Offset, f.Width));
-    }
-  }
-  state.SkillEdit = Cp936(l.OpenNote);
-  grid.Cells(0, 0) = Marker(layout);
-  state.ActivePageIndex = kSkillPage;
-}
-
-int SkillTable::CurrentLayout(const TEditorState& state) const {
-  const std::string& cell = state.SkillStrGrid.Cells(0, 0);
-  for (int layout = 0; layout < 2; ++layout)
-    if (cell == Marker(layout)) return layout;
-  return -1;
-}
-
-std::optional<std::string> SkillTable::Save(TEditorState& state) {
-  const int layout = CurrentLayout(state);
-  std::optional<std::string> out;
-  if (layout >= 0) {
-    const SkillLayout& l = kSkillLayouts[layout];
-    const StringGrid& grid = state.SkillStrGrid;
-    std::vector<uint8_t>& record = images_[layout];
-    for (int r = 1; r <= kRecords; ++r) {
-      uint8_t* p = record.data() + l.RecordLength * (r - 1);
-      if (layout == 0) {
-        // The 99B+ names pass through the text page's edit box, which keeps the last one.
-        state.TextEdit = CellText(grid, 1, r);
-        WriteTextField(p, kNameWidth, state.TextEdit);
-      } else {
-        WriteTextField(p, kNameWidth, CellText(grid, 1, r));
-      }
-      for (int c = 2; c <= l.LastColumn; ++c) {
-        const NumberField& f = kNumbers[c - 2];
-        PutLow(p + f.Offset, f.Width, CellInt(grid, c, r));
-      }
-    }
-    out.emplace(record.begin(), record.end());
-    auto* bytes = reinterpret_cast<uint8_t*>(out->data());
-    ScrambleRecords(bytes, bytes, static_cast<int32_t>(out->size()), l.RecordLength);
-  }
-  // Shown after every save on this page that was not stopped by a bad cell, also when
-  // nothing could be written.
-  state.SkillEdit = Cp936("目前只能保存数据,效验值未计算写入.");
-  return out;
-}
-
-ExportKind SkillTable::ExportKindOf(const TEditorState& state) const {
-  return CurrentLayout(state) >= 0 ? ExportKind::TextList : ExportKind::Nothing;
-}
-
-std::string SkillTable::ExportTextList(TEditorState& state) {
-  const int layout = CurrentLayout(state);
-  std::vector<std::string>& lines = state.MemoTxt;
-  lines.clear();
-  if (layout < 0) return {};
-  const SkillLayout& l = kSkillLayouts[layout];
-  const StringGrid& grid = state.SkillStrGrid;
-  lines.push_back(Cp936(l.Header));
-  lines.emplace_back(l.ListVersion);
-  for (int r = 1; r <= kRecords; ++r) {
-    std::string line;
-    for (int c = 0; c <= l.LastColumn; ++c) {
-      line += ' ';
-      line += CellText(grid, c, r);
-    }
-    lines.push_back(std::move(line));
-  }
-  return JoinCrLf(lines);
-}
-
-std::optional<std::span<const uint8_t>> SkillTable::RecordBytes(const TEditorState& state,
-                                                                int row) const {
-  const int layout = CurrentLayout(state);
-  if (layout < 0 || row < 1 || row > kRecords) return std::nullopt;
-  const int length = kSkillLayouts[layout].RecordLength;
-  return std::span<const uint8_t>(images_[layout].data() + length * (row - 1),
-                                  static_cast<size_t>(length));
-}
-
-std::vector<int> SkillTable::NumberColumns(const TEditorState& state) const {
-  const int layout = CurrentLayout(state);
-  std::vector<int> columns;
-  if (layout < 0) return columns;
-  for (int c = 2; c <= kSkillLayouts[layout].LastColumn; ++c) columns.push_back(c);
-  return columns;
-}
+std::unique_ptr<TableUnit> MakeSkillTable() { return std::make_unique<SkillTable>(); }
 
 }  // namespace ot

@@ -1,76 +1,83 @@
-#include "formats/slide.h"
+// Slide.bmd: the client's slide messages, five blocks of 32 texts of 256 bytes behind an
+// 8-byte file header. Each block starts with an opaque word and a count word; Save sets the
+// count word from the block's entries and keeps the header and opaque words as read. The
+// key runs on over the whole file (record length 3).
+#include <memory>
 
 #include "frame/cells.h"
 #include "frame/cp936.h"
 #include "frame/editor_state.h"
 #include "frame/fields.h"
-#include "frame/image_check.h"
-#include "frame/scramble.h"
+#include "frame/record_table.h"
 
 namespace ot {
+namespace {
 
-int SlideTable::Page() const { return kSlidePage; }
+constexpr int32_t kBlocks = 5;
+constexpr int32_t kEntries = 32;
+constexpr int32_t kEntryLength = 256;
+constexpr int32_t kHeaderLength = 8;
+constexpr int32_t kBlockHead = 8;
+constexpr int32_t kBlockLength = kBlockHead + kEntries * kEntryLength;
+constexpr int32_t kFileSize = kHeaderLength + kBlocks * kBlockLength;
 
-const std::vector<Layout>& SlideTable::Layouts() const {
-  static const std::vector<Layout> kLayouts = {{"one layout", kFileSize, kBlocks * kEntries}};
-  return kLayouts;
-}
+// The block and the entry within it are the row's place, not bytes of the entry.
+constexpr Field kFields[] = {NoField("数据类型"), NoField("数据项序号"),
+                             TextField("文本内容", 0, kEntryLength)};
 
-void SlideTable::FormCreate(TEditorState& state) {
-  StringGrid& grid = state.SlideStrGrid;
-  grid.Cells(0, 0) = Cp936("编号");
-  grid.Cells(1, 0) = Cp936("数据类型");
-  grid.Cells(2, 0) = Cp936("数据项序号");
-  grid.Cells(3, 0) = Cp936("文本内容             支持版本 98C->1.X");
-  state.SlideModBtn.Enabled = false;
-}
+constexpr RecordLayout kLayouts[] = {{
+    .Name = "one layout",
+    .FileSize = kFileSize,
+    .Scrambled = {0, kFileSize, 3},
+    .RecordStart = kHeaderLength + kBlockHead,
+    .RecordLength = kEntryLength,
+    .Records = kBlocks * kEntries,
+    .Fields = kFields,
+    .Numbering = RowNumbering::FromOne,
+}};
 
-void SlideTable::Open(TEditorState& state, std::span<uint8_t> image, int layout) {
-  RequireLayoutSize(*this, image, layout);
-  ScrambleRecords(image.data(), image.data(), static_cast<int32_t>(image.size()), kRecordLength);
-  image_.assign(image.begin(), image.end());
-  StringGrid& grid = state.SlideStrGrid;
-  grid.SetRowCount(kBlocks * kEntries + 1);
-  for (int b = 0; b < kBlocks; ++b) {
-    for (int e = 0; e < kEntries; ++e) {
-      const int row = kEntries * b + e + 1;
-      AssignDecimal(grid.Cells(0, row), row);
-      AssignDecimal(grid.Cells(1, row), b + 1);
-      AssignDecimal(grid.Cells(2, row), e + 1);
-      grid.Cells(3, row) = ReadTextField(image_.data() + EntryOffset(b, e), kEntryLength);
+class SlideTable : public RecordTable {
+ public:
+  SlideTable()
+      : RecordTable({.Page = kSlidePage, .FileName = "Slide.bmd", .Layouts = kLayouts}) {}
+
+  void FormCreate(TEditorState& state) override {
+    RecordTable::FormCreate(state);
+    state.SlideStrGrid.Cells(3, 0) = Cp936("文本内容             支持版本 98C->1.X");
+  }
+
+  void Open(TEditorState& state, std::span<uint8_t> image, int layout) override {
+    RecordTable::Open(state, image, layout);
+    StringGrid& grid = state.SlideStrGrid;
+    for (int i = 0; i < kBlocks * kEntries; ++i) {
+      AssignDecimal(grid.Cells(1, i + 1), i / kEntries + 1);
+      AssignDecimal(grid.Cells(2, i + 1), i % kEntries + 1);
     }
   }
-  state.ActivePageIndex = kSlidePage;
-}
 
-int SlideTable::CurrentLayout(const TEditorState&) const { return 0; }
-
-std::optional<std::string> SlideTable::Save(TEditorState& state) {
-  const StringGrid& grid = state.SlideStrGrid;
-  for (int b = 0; b < kBlocks; ++b) {
-    int empty = 0;
-    for (int e = 0; e < kEntries; ++e) {
-      // The text passes through the page's edit box, which keeps the last one.
-      state.SlideEdit = CellText(grid, 3, kEntries * b + e + 1);
-      WriteTextField(image_.data() + EntryOffset(b, e), kEntryLength, state.SlideEdit);
-      if (state.SlideEdit.empty()) ++empty;
-    }
-    // One less than the filled entries, wherever the empty ones lie (-1 for an empty block).
-    PutLow(image_.data() + kHeaderLength + kBlockLength * b + 4, 4, kEntries - 1 - empty);
+ protected:
+  size_t RecordOffset(const RecordLayout&, int index) const override {
+    const int b = index / kEntries, e = index % kEntries;
+    return static_cast<size_t>(kHeaderLength + kBlockLength * b + kBlockHead + kEntryLength * e);
   }
-  std::string out(image_.begin(), image_.end());
-  auto* bytes = reinterpret_cast<uint8_t*>(out.data());
-  ScrambleRecords(bytes, bytes, static_cast<int32_t>(out.size()), kRecordLength);
-  return out;
-}
 
-std::optional<std::span<const uint8_t>> SlideTable::RecordBytes(const TEditorState&,
-                                                                int row) const {
-  if (row < 1 || row > kBlocks * kEntries) return std::nullopt;
-  const int b = (row - 1) / kEntries, e = (row - 1) % kEntries;
-  return std::span<const uint8_t>(image_.data() + EntryOffset(b, e), kEntryLength);
-}
+  // The text passes through the page's edit box, which keeps the last one.
+  std::string* TextPassBox(TEditorState& state, int) const override { return &state.SlideEdit; }
 
-std::vector<int> SlideTable::NumberColumns(const TEditorState&) const { return {}; }
+  void CompleteImage(TEditorState& state, int, std::vector<uint8_t>& image) const override {
+    const StringGrid& grid = state.SlideStrGrid;
+    for (int b = 0; b < kBlocks; ++b) {
+      int empty = 0;
+      for (int e = 0; e < kEntries; ++e)
+        if (CellText(grid, 3, kEntries * b + e + 1).empty()) ++empty;
+      // One less than the filled entries, wherever the empty ones lie (-1 for an empty block).
+      PutLow(image.data() + kHeaderLength + kBlockLength * b + 4, 4, kEntries - 1 - empty);
+    }
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<TableUnit> MakeSlideTable() { return std::make_unique<SlideTable>(); }
 
 }  // namespace ot

@@ -39,7 +39,7 @@ std::optional<Recognition> RecogniseChosen(TEditorState& state, UserPort& port,
   if (probe.Size == 0) port.ShowMessage(kFileMissingMessage, kOpenErrorCaption);
   const std::string_view ext = ExtractFileExt(path);
   std::optional<Recognition> row;
-  if (AnySizeExtension(ext)) {
+  if (state.AnySizeExtension(ext)) {
     if (probe.Size < 0) {
       port.ShowMessage("无法读取文件 " + path + ": " + probe.Reason, kOpenErrorCaption);
       return std::nullopt;
@@ -48,10 +48,10 @@ std::optional<Recognition> RecogniseChosen(TEditorState& state, UserPort& port,
       port.ShowMessage("文件太大,无法打开: " + path, kOpenErrorCaption);
       return std::nullopt;
     }
-    row = Recognise(ext, probe.Size);
+    row = state.Recognise(ext, probe.Size);
   } else if (ext == ".bmd") {
     // A .bmd table is judged by its size alone, before anything is read.
-    row = Recognise(ext, probe.Size);
+    row = state.Recognise(ext, probe.Size);
     if (!row) {
       port.ShowMessage(kBmdRefusedMessage, kOpenErrorCaption);
       return std::nullopt;

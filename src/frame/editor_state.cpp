@@ -1,10 +1,21 @@
 #include "frame/editor_state.h"
 
+#include <stdexcept>
 #include <utility>
 
 namespace ot {
 
-TEditorState::TEditorState() : units_(CreateTableUnits()) {
+TEditorState::TEditorState(TableUnits units) {
+  std::vector<const TableUnit*> listed;
+  for (auto& unit : units) {
+    const int page = unit->Page();
+    if (page < 0 || page >= kPageCount || page == kAboutPage || units_[static_cast<size_t>(page)])
+      throw std::logic_error(std::string(unit->FileName()) + ": page " + std::to_string(page) +
+                             " is not a free table page");
+    listed.push_back(unit.get());
+    units_[static_cast<size_t>(page)] = std::move(unit);
+  }
+  recognition_ = BuildRecognitionTable(listed);
   for (auto& unit : units_)
     if (unit) unit->FormCreate(*this);
   ActivePageIndex = kAboutPage;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "frame/grid.h"
+#include "frame/recognition.h"
 #include "frame/table_unit.h"
 
 namespace ot {
@@ -38,11 +39,16 @@ struct RememberedCell {
   int32_t Row = -1;
 };
 
+// The table formats an editor state works with; formats/formats.h has the list of them all.
+using TableUnits = std::vector<std::unique_ptr<TableUnit>>;
+
 class TEditorState {
  public:
   // Creates the state as the window's creation leaves it: every grid with its start size
   // and titles, the start notes, the eight "修正" buttons disabled, the About page active.
-  TEditorState();
+  // Each unit serves the page it names. Throws std::logic_error for two units of one page
+  // or two layouts recognised alike.
+  explicit TEditorState(TableUnits units);
   ~TEditorState();
   TEditorState(const TEditorState&) = delete;
   TEditorState& operator=(const TEditorState&) = delete;
@@ -79,12 +85,19 @@ class TEditorState {
   std::string* EditBox(std::string_view name);
   const std::string* EditBox(std::string_view name) const;
 
+  // The recognition table of the units' layouts, in the order it is searched.
+  std::span<const Recognition> RecognitionTable() const { return recognition_; }
+  // The table and layout of a file of this extension and size, or nullopt.
+  std::optional<Recognition> Recognise(std::string_view extension, int64_t size) const {
+    return ot::Recognise(recognition_, extension, size);
+  }
+  bool AnySizeExtension(std::string_view extension) const {
+    return ot::AnySizeExtension(recognition_, extension);
+  }
+
  private:
   std::array<std::unique_ptr<TableUnit>, kPageCount> units_;
+  std::vector<Recognition> recognition_;
 };
-
-// Every table unit, indexed by its page (the About page has none). Defined in registry.cpp,
-// the one list that names the formats.
-std::array<std::unique_ptr<TableUnit>, kPageCount> CreateTableUnits();
 
 }  // namespace ot

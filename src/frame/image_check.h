@@ -15,7 +15,7 @@ namespace ot {
 inline void RequireLayoutSize(const TableUnit& unit, std::span<const uint8_t> image, int layout) {
   const auto& layouts = unit.Layouts();
   if (layout < 0 || static_cast<size_t>(layout) >= layouts.size() ||
-      image.size() != static_cast<size_t>(layouts[static_cast<size_t>(layout)].Size))
+      image.size() != static_cast<size_t>(layouts[static_cast<size_t>(layout)].FileSize))
     throw std::invalid_argument(std::string(unit.FileName()) + ": a file image of " +
                                 std::to_string(image.size()) +
                                 " bytes does not match the layout it is opened as");

@@ -1,43 +1,40 @@
 #include "frame/recognition.h"
 
-#include "frame/editor_state.h"
+#include <stdexcept>
+#include <string>
+
+#include "frame/table_unit.h"
 
 namespace ot {
-namespace {
+std::vector<Recognition> BuildRecognitionTable(std::span<const TableUnit* const> units) {
+  std::vector<Recognition> table;
+  for (const TableUnit* unit : units) {
+    const auto layouts = unit->Layouts();
+    for (size_t l = 0; l < layouts.size(); ++l) {
+      const int64_t size = layouts[l].FileSize > 0 ? layouts[l].FileSize : -1;
+      for (const Recognition& row : table)
+        if (row.Extension == unit->Extension() && (row.Size == size || row.Size == -1 || size == -1))
+          throw std::logic_error(std::string(unit->FileName()) + " (" +
+                                 std::string(layouts[l].Name) +
+                                 ") is recognised like a layout declared before it");
+      table.push_back({unit->Extension(), size, unit->Page(), static_cast<int>(l)});
+    }
+  }
+  return table;
+}
 
-// The extension is tested first; ".bmd" sizes are compared exactly.
-constexpr Recognition kTable[] = {
-    {".wtf", -1, kMessagePage, 0},
-    {".bmd", 900, kGatePage, 0},
-    {".bmd", 2304, kGatePage, 1},
-    {".bmd", 2884, kMovereqPage, 0},
-    {".bmd", 13316, kSkillPage, 0},
-    {".bmd", 15364, kSkillPage, 1},
-    {".bmd", 20004, kFilterPage, 0},
-    {".bmd", 32772, kItemPage, 0},
-    {".bmd", 38916, kItemPage, 1},
-    {".bmd", 41008, kSlidePage, 0},
-    {".bmd", 204800, kDialogPage, 0},
-    {".bmd", 450000, kTextPage, 0},
-    {".bmd", 614400, kTextPage, 1},
-    {".bmd", 688132, kItemPage, 2},
-};
-
-}  // namespace
-
-std::optional<Recognition> Recognise(std::string_view extension, int64_t size) {
-  for (const auto& row : kTable)
+std::optional<Recognition> Recognise(std::span<const Recognition> table,
+                                     std::string_view extension, int64_t size) {
+  for (const auto& row : table)
     if (row.Extension == extension && (row.Size == -1 || row.Size == size)) return row;
   return std::nullopt;
 }
 
-bool AnySizeExtension(std::string_view extension) {
-  for (const auto& row : kTable)
+bool AnySizeExtension(std::span<const Recognition> table, std::string_view extension) {
+  for (const auto& row : table)
     if (row.Extension == extension && row.Size == -1) return true;
   return false;
 }
-
-std::span<const Recognition> RecognitionTable() { return kTable; }
 
 std::string_view ExtractFileExt(std::string_view path) {
   size_t slash = path.find_last_of('/');

@@ -40,6 +40,9 @@ constexpr Field TextField(std::string_view title, int32_t offset, int32_t width)
 // A column that no bytes stand behind: Open leaves it alone, Save never reads it.
 constexpr Field NoField(std::string_view title) { return {title, 0, 0, FieldKind::None}; }
 
+// The title of column 0 of every table grid, the row numbers.
+inline constexpr std::string_view kRowNumberTitle = "编号";
+
 // How Open numbers the rows in column 0.
 enum class RowNumbering : uint8_t {
   FromZero,     // record index from 0
@@ -47,13 +50,20 @@ enum class RowNumbering : uint8_t {
   WithinBlock,  // record index modulo the layout's block size
 };
 
+// The bytes that are scrambled (file offsets), with the record length at which the key
+// restarts; the same range on Open and Save.
+struct ScrambledRange {
+  int32_t Start = 0;
+  int32_t Count = 0;
+  int32_t RecordLength = 1;
+};
+
 struct RecordLayout {
-  std::string_view Name;   // client versions (UTF-8), as `ot-table info` shows them
-  int32_t FileSize = 0;    // exact size that recognises it; 0: any size (the message file)
-  int32_t ScrambleStart = 0;  // the range that is descrambled on Open and scrambled on Save
-  int32_t ScrambleCount = 0;
+  std::string_view Name;      // client versions (UTF-8), as `ot-table info` shows them
+  int32_t FileSize = 0;       // exact size that recognises it; 0: any size (the message file)
+  ScrambledRange Scrambled;
   int32_t RecordStart = 0;    // file offset of the first record
-  int32_t RecordLength = 0;   // also the scrambling's record length
+  int32_t RecordLength = 0;   // bytes of one record
   int32_t Records = 0;        // 0 for the message file (as many as it holds)
   std::span<const Field> Fields;  // grid columns 1 to Fields.size()
   RowNumbering Numbering = RowNumbering::FromZero;

@@ -1,6 +1,7 @@
 #include "frame/table_unit.h"
 
 #include "frame/editor_state.h"
+#include "frame/recognition.h"
 
 namespace ot {
 
@@ -14,6 +15,25 @@ std::string TableUnit::ExportTextList(TEditorState&) { return {}; }
 
 std::optional<std::span<const uint8_t>> TableUnit::RecordBytes(const TEditorState&, int) const {
   return std::nullopt;
+}
+
+std::string_view TableUnit::Extension() const { return ExtractFileExt(FileName()); }
+
+std::span<const Field> TableUnit::Columns(const TEditorState& state) const {
+  const int layout = CurrentLayout(state);
+  const auto layouts = Layouts();
+  if (layout < 0 || static_cast<size_t>(layout) >= layouts.size()) return {};
+  return layouts[static_cast<size_t>(layout)].Fields;
+}
+
+std::vector<int> TableUnit::NumberColumns(const TEditorState& state) const {
+  std::vector<int> columns;
+  int c = 1;
+  for (const Field& f : Columns(state)) {
+    if (f.IsNumber()) columns.push_back(c);
+    ++c;
+  }
+  return columns;
 }
 
 std::string JoinCrLf(const std::vector<std::string>& lines) {

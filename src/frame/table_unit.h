@@ -1,5 +1,6 @@
 // The interface that every table format implements. A unit owns its record images and works
-// on the grid and edit boxes of its page in the editor state; it never touches files.
+// on the grid and edit boxes of its page in the editor state; it never touches files. Most
+// units are a declaration run by the record engine (record_table.h).
 #pragma once
 
 #include <cstdint>
@@ -9,15 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "frame/schema.h"
+
 namespace ot {
 
 class TEditorState;
-
-struct Layout {
-  std::string_view Name;  // client versions, as the recognition table names them (UTF-8)
-  int32_t Size;           // file size in bytes; 0 for the message file (any size)
-  int32_t Records;        // records of the layout; 0 for the message file (as read)
-};
 
 // What Export does on a page.
 enum class ExportKind { Nothing, TableFile, TextList };
@@ -28,7 +25,10 @@ class TableUnit {
 
   virtual int Page() const = 0;
   virtual std::string_view FileName() const = 0;  // "Gate.bmd"
-  virtual const std::vector<Layout>& Layouts() const = 0;
+  // The extension that recognises the table: FileName's, from its last dot (".bmd").
+  std::string_view Extension() const;
+  // Every layout, in the order the open step's layout index counts them.
+  virtual std::span<const RecordLayout> Layouts() const = 0;
 
   // Titles and start notes of the page, set when the window is created.
   virtual void FormCreate(TEditorState& state) = 0;
@@ -55,8 +55,11 @@ class TableUnit {
   // The bytes of the record shown in a data row (from the record image), when known.
   virtual std::optional<std::span<const uint8_t>> RecordBytes(const TEditorState& state,
                                                               int row) const;
-  // Columns that hold numbers (the integer conversion reads them on Save), for a layout.
-  virtual std::vector<int> NumberColumns(const TEditorState& state) const = 0;
+  // The fields behind grid columns 1 and up of the layout the page shows now; empty when no
+  // layout is shown.
+  std::span<const Field> Columns(const TEditorState& state) const;
+  // The columns that hold numbers (the integer conversion reads them on Save), from Columns.
+  std::vector<int> NumberColumns(const TEditorState& state) const;
 };
 
 // The lines of a text list, each followed by CR LF.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/formats.h"
 #include "frame/cell_change.h"
 #include "frame/commands.h"
 #include "frame/grid_search.h"
@@ -141,7 +142,7 @@ class TMainForm : public QMainWindow {
   void showStatusMessage(const QString& text);
   WindowPort& port();
 
-  ot::TEditorState state_;
+  ot::TEditorState state_{ot::AllFormats()};
   std::unique_ptr<QtUserPort> qtPort_;
   WindowPort* port_ = nullptr;
   QTabWidget* pageC_ = nullptr;

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "formats/formats.h"
 #include "frame/commands.h"
 #include "frame/editor_state.h"
 #include "support/support.h"
@@ -31,7 +32,7 @@ class TableFixture : public ::testing::Test {
   }
 
   TempDir dir;
-  ot::TEditorState state;
+  ot::TEditorState state{ot::AllFormats()};
   ScriptedPort port;
 
  private:

@@ -1,0 +1,91 @@
+// The record engine: opens and saves any table of fixed records declared by the record schema.
+// Open descrambles the file image, keeps it as the layout's record image and fills the grid
+// by the fields; Save converts the cells back into the record image and scrambles a copy. A
+// format unit is a declaration and, where data cannot say it, a few hooks.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frame/grid.h"
+#include "frame/table_unit.h"
+
+namespace ot {
+
+// How Save tells which layout the page shows.
+enum class LayoutChoice : uint8_t {
+  Single,    // one layout, no test
+  Marker,    // the marker cell equals one layout's marker, byte for byte; else none
+  RowCount,  // the layout whose records fill the grid's rows; else the last one
+};
+
+// The grid's columns: fixed by the window (columns past a layout's fields are emptied on
+// Open), or those of the layout opened (Open sets the column count and the title row).
+enum class GridColumns : uint8_t { Fixed, OfLayout };
+
+struct TableDeclaration {
+  int Page = -1;
+  std::string_view FileName;  // "Gate.bmd": names the table and gives its extension
+  std::span<const RecordLayout> Layouts;
+  LayoutChoice Choice = LayoutChoice::Single;
+  int MarkerCol = 0;  // the cell of the version markers (row 0)
+  GridColumns Columns = GridColumns::Fixed;
+  int StartLayout = 0;         // the layout whose titles the window shows before any Open
+  std::string_view NoteBox;    // the edit box of the start note and the open notes; empty: none
+  std::string_view StartNote;  // the note the window starts with
+};
+
+class RecordTable : public TableUnit {
+ public:
+  // Throws std::logic_error when the declaration does not fit its files (a field outside its
+  // record, a record or scrambled range outside the file).
+  explicit RecordTable(const TableDeclaration& declaration);
+
+  int Page() const override { return declaration_.Page; }
+  std::string_view FileName() const override { return declaration_.FileName; }
+  std::span<const RecordLayout> Layouts() const override { return declaration_.Layouts; }
+  void FormCreate(TEditorState& state) override;
+  void Open(TEditorState& state, std::span<uint8_t> image, int layout) override;
+  std::optional<std::string> Save(TEditorState& state) override;
+  int CurrentLayout(const TEditorState& state) const override;
+  std::vector<std::string_view> OpenEditBoxes() const override;
+  std::optional<std::span<const uint8_t>> RecordBytes(const TEditorState& state,
+                                                      int row) const override;
+
+ protected:
+  // File offset of record `index` of a layout; records lie one after the other by default.
+  virtual size_t RecordOffset(const RecordLayout& layout, int index) const;
+  // The edit box each text cell passes through on its way to the record, or nullptr.
+  virtual std::string* TextPassBox(TEditorState& state, int layout) const;
+  // Called by Save after every cell has been converted into the record image and before the
+  // copy is scrambled: for values the table computes itself (count words).
+  virtual void CompleteImage(TEditorState& state, int layout, std::vector<uint8_t>& image) const;
+
+  const std::vector<uint8_t>& Image(int layout) const {
+    return images_[static_cast<size_t>(layout)];
+  }
+  StringGrid& Grid(TEditorState& state) const;
+  const StringGrid& Grid(const TEditorState& state) const;
+
+ private:
+  void FillRecordCells(StringGrid& grid, const RecordLayout& layout, const uint8_t* record,
+                       int row) const;
+  void WriteRecordCells(TEditorState& state, const StringGrid& grid, int layout, uint8_t* record,
+                        int row) const;
+
+  TableDeclaration declaration_;
+  std::vector<std::vector<uint8_t>> images_;  // one record image per layout, zero at start
+  // The code page 936 texts of each layout, converted once.
+  struct LayoutTexts {
+    std::vector<std::string> Titles;  // columns 0 to Fields.size()
+    std::string Marker;
+    std::string OpenNote;
+  };
+  std::vector<LayoutTexts> texts_;
+};
+
+}  // namespace ot
