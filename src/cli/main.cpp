@@ -28,7 +28,7 @@ const char* const kUsageText =
     "usage: ot-table COMMAND FILE [options]\n"
     "\n"
     "commands:\n"
-    "  info   FILE                  show what Open recognises and the texts it sets\n"
+    "  info   FILE [--fields]       show what Open recognises and the texts it sets\n"
     "  dump   FILE [-o OUT]         write the table's grid as CSV or TSV\n"
     "  apply  FILE GRID -o OUT      replace the data cells by GRID and save to OUT\n"
     "  export FILE -o OUT           run the Export command of the table's page into OUT\n"
@@ -36,6 +36,7 @@ const char* const kUsageText =
     "options:\n"
     "  --encoding utf-8|gbk         cell text in UTF-8 (default) or raw code page 936\n"
     "  --format csv|tsv             grid text format (default csv)\n"
+    "  --fields                     info: one line per column with its field in the record\n"
     "  -o, --output OUT             output file (dump: standard output when absent)\n"
     "  -h, --help                   show this help (ot-table COMMAND --help for one command)\n"
     "  --version                    show the version\n"
@@ -45,10 +46,15 @@ const char* const kUsageText =
 
 const std::map<std::string, std::string> kCommandHelp = {
     {"info",
-     "usage: ot-table info FILE\n"
+     "usage: ot-table info FILE [--fields]\n"
      "Opens FILE as the editor does (by extension and size) and prints the table, its layout,\n"
      "the file size, the number of records and every text that Open puts into the page's\n"
-     "edit boxes, one per line, in UTF-8.\n"},
+     "edit boxes, one per line, in UTF-8.\n"
+     "With --fields it adds one line per grid column after column 0, its fields separated by\n"
+     "tabs: the word field, the column number, its title, the field's offset within the\n"
+     "record, its width in bytes and its kind (u8, u16, u32, i8, i16, i32, text; none for a\n"
+     "column whose cells Save does not read: no bytes stand behind it, or the table computes\n"
+     "them). A column without bytes shows - as its offset.\n"},
     {"dump",
      "usage: ot-table dump FILE [--encoding utf-8|gbk] [--format csv|tsv] [-o OUT]\n"
      "Prints the page's grid after Open exactly as the window shows it: the title row first,\n"
@@ -90,6 +96,7 @@ struct Options {
   std::optional<std::string> out;
   GridEncoding encoding = GridEncoding::Utf8;
   GridFormat format = GridFormat::Csv;
+  bool fields = false;
   bool help = false;
 };
 
@@ -128,7 +135,7 @@ void WriteOutput(const std::optional<std::string>& out, const std::string& text)
     throw FileError(std::string("cannot write to standard output: ") + std::strerror(errno));
 }
 
-int Info(TEditorState& state, const std::string& file) {
+int Info(TEditorState& state, const std::string& file, bool fields) {
   if (!OpenTable(state, file)) return kRefused;
   const int page = state.ActivePageIndex;
   const TableUnit* unit = state.UnitOfPage(page);
@@ -145,6 +152,15 @@ int Info(TEditorState& state, const std::string& file) {
   text += "page: " + std::to_string(page) + "\n";
   for (std::string_view name : unit->OpenEditBoxes())
     text += std::string(name) + ": " + Cp936ToUtf8Lossy(*state.EditBox(name)) + "\n";
+  if (fields) {
+    int column = 1;
+    for (const Field& f : unit->Columns(state)) {
+      const bool noBytes = f.Kind == FieldKind::None && f.Width == 0;
+      text += "field\t" + std::to_string(column++) + "\t" + std::string(f.Title) + "\t" +
+              (noBytes ? std::string("-") : std::to_string(f.Offset)) + "\t" +
+              std::to_string(f.Width) + "\t" + KindName(f) + "\n";
+    }
+  }
   WriteOutput(std::nullopt, text);
   return kDone;
 }
@@ -175,7 +191,7 @@ int Export(TEditorState& state, const Options& o) {
 int Run(const Options& o) {
   TEditorState state{AllFormats()};
   try {
-    if (o.command == "info") return Info(state, o.positional[0]);
+    if (o.command == "info") return Info(state, o.positional[0], o.fields);
     if (o.command == "dump") return Dump(state, o);
     if (o.command == "apply") return Apply(state, o);
     if (o.command == "export") return Export(state, o);
@@ -216,6 +232,8 @@ int main(int argc, char** argv) {
     } else if (a == "--version") {
       std::cout << "ot-table (" << kApplicationTitle << ") " << kVersion << "\n";
       return kDone;
+    } else if (a == "--fields") {
+      o.fields = true;
     } else if (a == "-o" || a == "--output") {
       auto v = value();
       if (!v) return Usage("option " + a + " needs a file name");
@@ -256,6 +274,7 @@ int main(int argc, char** argv) {
     return kDone;
   };
   int check = kDone;
+  if (o.fields && o.command != "info") return Usage("--fields goes with info");
   if (o.command == "info") {
     check = need(1, false);
     if (o.out) return Usage("info writes to standard output; it takes no -o");
