@@ -154,11 +154,4 @@ TEST_F(FilterFixture, RecordBytesAreTheRecordBehindARow) {
   EXPECT_TRUE(unit->NumberColumns(state).empty());
 }
 
-TEST_F(FilterFixture, AnImageShorterThanTheLayoutIsRefused) {
-  std::vector<uint8_t> image(20000);
-  EXPECT_THROW(state.UnitOfPage(ot::kFilterPage)->Open(state, std::span<uint8_t>(image), 0),
-               std::invalid_argument);
-  EXPECT_EQ(state.FilterCrcOldEdit, "");
-}
-
 }  // namespace

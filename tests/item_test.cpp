@@ -460,19 +460,4 @@ TEST_F(ItemFixture, ExportWritesWhatSaveWrites) {
   }
 }
 
-TEST_F(ItemFixture, AnImageOfAnotherSizeIsRefused) {
-  // An image shorter than its layout (or a layout index out of range) is refused unread.
-  struct Case {
-    size_t size;
-    int layout;
-  } cases[] = {{38915, 1}, {32772, 1}, {688132, 3}, {688132, -1}};
-  for (const auto& c : cases) {
-    std::vector<uint8_t> image(c.size);
-    EXPECT_THROW(state.UnitOfPage(ot::kItemPage)->Open(state, std::span<uint8_t>(image), c.layout),
-                 std::invalid_argument);
-  }
-  EXPECT_EQ(grid.RowCount(), 50);
-  EXPECT_EQ(state.ItemEdit, Gbk("支持版本 99B+,1.X"));
-}
-
 }  // namespace

@@ -280,12 +280,4 @@ TEST_F(MovereqFixture, ExportWritesWhatSaveWrites) {
   EXPECT_EQ(ottest::GetLe(saved, Rec(8) + 72, 4), 123u);
 }
 
-TEST_F(MovereqFixture, AnImageOfAnotherSizeIsRefused) {
-  std::vector<uint8_t> image(2883);
-  EXPECT_THROW(state.UnitOfPage(ot::kMovereqPage)->Open(state, std::span<uint8_t>(image), 0),
-               std::invalid_argument);
-  EXPECT_EQ(grid.RowCount(), 50);
-  EXPECT_EQ(state.MovereqEdit, Gbk("支持版本:98C->1.X Movereq.bmd"));
-}
-
 }  // namespace

@@ -275,12 +275,4 @@ TEST_F(SkillFixture, ExportBeforeAnyOpenDoesNothing) {
   EXPECT_EQ(state.SkillEdit, Gbk("支持版本 99B+,1.X"));
 }
 
-TEST_F(SkillFixture, AnImageOfAnotherSizeIsRefused) {
-  std::vector<uint8_t> image(13316);
-  EXPECT_THROW(state.UnitOfPage(ot::kSkillPage)->Open(state, std::span<uint8_t>(image), 1),
-               std::invalid_argument);
-  EXPECT_EQ(grid.RowCount(), 50);
-  EXPECT_EQ(state.SkillEdit, Gbk("支持版本 99B+,1.X"));
-}
-
 }  // namespace

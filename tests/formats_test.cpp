@@ -1,0 +1,389 @@
+// What every table format shares, checked over one table of every format and layout: files
+// are built here from the layouts written out independently (sizes, scrambled ranges, where
+// the records lie, the values each table computes itself), never from the code under test.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "formats/formats.h"
+#include "frame/commands.h"
+#include "frame/editor_state.h"
+#include "frame/errors.h"
+#include "support/record_bytes.h"
+#include "support/support.h"
+
+namespace {
+
+using ottest::GetLe;
+using ottest::PutLe;
+
+constexpr int kMessageHeader = 28;
+
+struct Span {
+  size_t Start;
+  size_t Count;
+};
+
+struct LayoutCase {
+  std::string Name;
+  std::string FileName;
+  int Page;
+  int Layout;
+  size_t Size;  // 0: the message file
+  Span Scrambled;
+  size_t KeyLength;  // the record length of the scrambling
+  int Records;
+  // The field behind each grid column from 1 on, as kind and width @ offset in the record:
+  // u8, u16, u32, i32 numbers, tN a text field of N bytes, - no bytes.
+  std::string Fields;
+  // File offset of record i.
+  std::function<size_t(int)> RecordOffset;
+  // Sets the values a table computes on Save (count words) to what Save will compute.
+  std::function<void(std::string&)> Complete = [](std::string&) {};
+  // Byte ranges Save recomputes (left out of the comparisons of single edits).
+  std::vector<Span> Computed = {};
+  bool Writable = true;
+  bool SavesBeforeOpen = false;  // a table without number cells writes its zero image
+};
+
+std::function<size_t(int)> Consecutive(size_t start, size_t length) {
+  return [=](int i) { return start + length * static_cast<size_t>(i); };
+}
+
+// The move-request table counts the records in use: a serial number other than 0 or a name.
+void CountMoveRequests(std::string& plain) {
+  int32_t inUse = 0;
+  for (int i = 0; i < 36; ++i) {
+    const size_t r = 4 + 80 * static_cast<size_t>(i);
+    if (GetLe(plain, r, 4) != 0 || plain[r + 4] != '\0') ++inUse;
+  }
+  PutLe(plain, 0, 4, inUse);
+}
+
+// Each slide block counts its filled entries, less one.
+constexpr size_t kSlideBlock = 8 + 32 * 256;
+void CountSlides(std::string& plain) {
+  for (size_t b = 0; b < 5; ++b) {
+    int empty = 0;
+    for (size_t e = 0; e < 32; ++e)
+      if (plain[8 + kSlideBlock * b + 8 + 256 * e] == '\0') ++empty;
+    PutLe(plain, 8 + kSlideBlock * b + 4, 4, 31 - empty);
+  }
+}
+
+std::vector<Span> SlideCounts() {
+  std::vector<Span> spans;
+  for (size_t b = 0; b < 5; ++b) spans.push_back({8 + kSlideBlock * b + 4, 4});
+  return spans;
+}
+
+std::vector<LayoutCase> Cases() {
+  std::vector<LayoutCase> cases;
+  auto whole = [](size_t size) { return Span{0, size}; };
+  cases.push_back({"Gate97", "Gate.bmd", ot::kGatePage, 0, 900, whole(900), 9, 100,
+                   "u8@0 u8@1 u8@2 u8@3 u8@4 u8@5 u8@6 u8@7 u8@8",
+                   Consecutive(0, 9)});
+  cases.push_back({"Gate1X", "Gate.bmd", ot::kGatePage, 1, 2304, whole(2304), 9, 256,
+                   "u8@0 u8@1 u8@2 u8@3 u8@4 u8@5 u8@6 u8@7 u8@8",
+                   Consecutive(0, 9)});
+  cases.push_back({"Movereq", "Movereq.bmd", ot::kMovereqPage, 0, 2884, {4, 2880}, 80, 36,
+                   "i32@0 t32@4 t32@36 i32@68 i32@72 i32@76",
+                   Consecutive(4, 80), CountMoveRequests, {{0, 4}}});
+  cases.push_back({"Skill99B", "Skill.bmd", ot::kSkillPage, 0, 13316, whole(13316), 52, 256,
+                   "t32@0 u8@32 u8@33 u16@34 u16@36 u16@38 u8@40 u8@41 u8@42 u8@43 u16@44 u16@46 u16@48 u16@50",
+                   Consecutive(0, 52)});
+  cases.push_back({"Skill1x", "Skill.bmd", ot::kSkillPage, 1, 15364, whole(15364), 60, 256,
+                   "t32@0 u8@32 u8@33 u16@34 u16@36 u16@38 u8@40 u8@41 u8@42 u8@43 u16@44 u16@46 u16@48 u16@50 u8@52 u8@53 u8@54 u8@55 u8@56 u8@57 u8@58 u8@59",
+                   Consecutive(0, 60)});
+  cases.push_back({"Item97", "Item.bmd", ot::kItemPage, 0, 32772, whole(32772), 64, 512,
+                   "t30@0 u8@30 u8@31 u8@32 u8@33 u8@34 u8@35 u8@36 u8@37 u8@38 u8@39 u8@40 u8@41 u8@42 u16@44 u16@46 - - u8@48 u8@49 u8@50 u8@51 u8@52 u8@53 u8@54 u8@55 u8@56 u8@57 u8@58 u8@59 u8@60 - -",
+                   Consecutive(0, 64)});
+  cases.back().Writable = false;
+  cases.push_back({"Item1x", "Item.bmd", ot::kItemPage, 1, 38916, whole(38916), 76, 512,
+                   "t30@0 u8@30 u8@31 u8@32 u8@33 u8@34 u8@35 u8@36 u8@37 u8@38 u8@39 u8@40 u8@41 u8@42 u8@43 u8@44 u8@45 u16@46 u16@48 u16@50 u8@52 u8@53 u8@54 u8@55 u8@56 u8@57 u8@58 u8@59 u8@60 u8@61 u8@62 u8@63 u8@64 u8@65 u8@66 u8@67 u8@68 u8@69 u8@70 u8@71 u8@72 t3@73",
+                   Consecutive(0, 76)});
+  cases.push_back({"ItemKor", "Item.bmd", ot::kItemPage, 2, 688132, whole(688132), 84, 8192,
+                   "t30@0 u16@30 u16@32 u8@34 u8@35 u8@36 u8@37 u8@38 u8@39 u8@40 u8@41 u8@42 u8@43 u8@44 u8@45 u8@46 u8@47 u16@48 u16@50 u16@52 u16@54 u8@56 u8@57 u8@58 u8@59 u8@60 u8@61 u8@62 u8@63 u16@64 u16@66 u8@68 u8@69 u8@70 u8@71 u8@72 u8@73 u8@74 u8@75 u8@76 u8@77 u8@78 u8@79 u8@80 t3@81",
+                   Consecutive(0, 84)});
+  cases.push_back({"Filter", "Filter.bmd", ot::kFilterPage, 0, 20004, {0, 20000}, 20, 1000,
+                   "t20@0",
+                   Consecutive(0, 20)});
+  cases.back().SavesBeforeOpen = true;
+  cases.push_back({"Slide", "Slide.bmd", ot::kSlidePage, 0, 41008, whole(41008), 3, 160,
+                   "- - t256@0",
+                   [](int i) {
+                     return 8 + kSlideBlock * static_cast<size_t>(i / 32) + 8 +
+                            256 * static_cast<size_t>(i % 32);
+                   },
+                   CountSlides, SlideCounts()});
+  cases.back().SavesBeforeOpen = true;
+  cases.push_back({"Dialog", "Dialog.bmd", ot::kDialogPage, 0, 204800, whole(204800), 1024,
+                   200,
+                   "t300@0 i32@300 i32@304 i32@308 i32@312 i32@316 i32@320 t60@324 t64@384 "
+                   "t64@448 t64@512 t64@576 t64@640 t64@704 t64@768 t64@832 t64@896 t64@960",
+                   Consecutive(0, 1024)});
+  cases.push_back({"Text99J", "Text.bmd", ot::kTextPage, 0, 450000, whole(450000), 300, 1500,
+                   "t300@0",
+                   Consecutive(0, 300)});
+  cases.push_back({"Text1x", "Text.bmd", ot::kTextPage, 1, 614400, whole(614400), 300, 2048,
+                   "t300@0",
+                   Consecutive(0, 300)});
+  cases.push_back({"Message", "Message.wtf", ot::kMessagePage, 0, 0, {0, 0}, 1, 0,
+                   "u8@0 u8@1 -@2 t255@4", nullptr});
+  return cases;
+}
+
+// A message file of random entries that Save writes back as read: spare bytes zero and no
+// text byte that would decode to a terminator.
+std::string StoredMessageFile(uint32_t seed) {
+  const std::string noise = ottest::PatternBytes(4096, seed);
+  std::string file = noise.substr(0, kMessageHeader);
+  size_t at = kMessageHeader;
+  for (int e = 0; e < 40; ++e) {
+    const size_t length = static_cast<unsigned char>(noise[at++]) % 40;
+    file += noise[at++];
+    file += noise[at++];
+    file += static_cast<char>(length);
+    file += '\0';
+    std::string text;
+    for (size_t i = 0; i < length; ++i) {
+      char c = noise[at++];
+      text += c == 0 ? 'a' : c;
+    }
+    file += ottest::MessageKeyed(text);
+  }
+  return file;
+}
+
+// The stored bytes of a random table of the case's layout.
+std::string StoredFile(const LayoutCase& c, uint32_t seed) {
+  if (c.Size == 0) return StoredMessageFile(seed);
+  std::string plain = ottest::PatternBytes(c.Size, seed);
+  c.Complete(plain);
+  return ottest::Scramble(plain, c.Scrambled.Start, c.Scrambled.Count, c.KeyLength);
+}
+
+std::string Plain(const LayoutCase& c, const std::string& stored) {
+  return ottest::Scramble(stored, c.Scrambled.Start, c.Scrambled.Count, c.KeyLength);
+}
+
+class EveryLayout : public ::testing::TestWithParam<LayoutCase> {
+ protected:
+  void Open(const std::string& stored) {
+    const std::string path = dir.File(GetParam().FileName);
+    ottest::WriteFile(path, stored);
+    port.answers.push_back(path);
+    ASSERT_EQ(ot::OpenBtnClick(state, port), ot::OpenOutcome::Opened);
+    ASSERT_EQ(state.ActivePageIndex, GetParam().Page);
+    ASSERT_EQ(state.UnitOfPage(GetParam().Page)->CurrentLayout(state), GetParam().Layout);
+  }
+  // Saves to a new name; the bytes written, or nullopt when Save wrote nothing.
+  std::optional<std::string> Save(const std::string& name) {
+    port.answers.push_back(dir.File(name));
+    if (ot::SaveBtnClick(state, port) != ot::SaveOutcome::Saved) return std::nullopt;
+    return ottest::ReadFile(dir.File(name));
+  }
+  ot::StringGrid& Grid() { return *state.GridOfPage(GetParam().Page); }
+  ot::TableUnit& Unit() { return *state.UnitOfPage(GetParam().Page); }
+
+  ottest::TempDir dir;
+  ot::TEditorState state{ot::AllFormats()};
+  ottest::ScriptedPort port;
+};
+
+TEST_P(EveryLayout, UneditedOpenThenSaveGivesBackTheBytes) {
+  const LayoutCase& c = GetParam();
+  for (uint32_t seed : {1u, 2u, 3u}) {
+    const std::string stored = StoredFile(c, seed);
+    Open(stored);
+    const auto saved = Save("out" + std::to_string(seed));
+    if (!c.Writable) {
+      EXPECT_FALSE(saved);
+      EXPECT_FALSE(ottest::FileExists(dir.File("out" + std::to_string(seed))));
+      continue;
+    }
+    ASSERT_TRUE(saved) << "seed " << seed;
+    EXPECT_TRUE(*saved == stored) << "seed " << seed;
+  }
+}
+
+TEST_P(EveryLayout, ExportOfATablePageWritesWhatSaveWrites) {
+  const LayoutCase& c = GetParam();
+  Open(StoredFile(c, 4));
+  if (Unit().ExportKindOf(state) != ot::ExportKind::TableFile) GTEST_SKIP() << "a text list";
+  const auto saved = Save("saved");
+  port.answers.push_back(dir.File("exported"));
+  const ot::SaveOutcome outcome = ot::ExportBtnClick(state, port);
+  EXPECT_EQ(outcome == ot::SaveOutcome::Saved, saved.has_value());
+  EXPECT_EQ(ottest::FileExists(dir.File("exported")), saved.has_value());
+  if (saved) {
+    EXPECT_TRUE(ottest::ReadFile(dir.File("exported")) == *saved);
+  }
+}
+
+TEST_P(EveryLayout, AnImageOfAnotherSizeIsRefusedUnreadByTheOpenStep) {
+  const LayoutCase& c = GetParam();
+  if (c.Size == 0) GTEST_SKIP() << "recognised by its extension";
+  const std::string title = Grid().Cells(1, 0);
+  const int rows = Grid().RowCount();
+  std::vector<std::string> boxes;
+  for (std::string_view name : Unit().OpenEditBoxes()) boxes.push_back(*state.EditBox(name));
+  const int layouts = static_cast<int>(Unit().Layouts().size());
+  struct Wrong {
+    size_t size;
+    int layout;
+  };
+  for (const Wrong& w : {Wrong{c.Size - 1, c.Layout}, Wrong{c.Size + 1, c.Layout},
+                         Wrong{0, c.Layout}, Wrong{c.Size, -1}, Wrong{c.Size, layouts}}) {
+    std::vector<uint8_t> image(w.size, 0x41);
+    EXPECT_THROW(Unit().Open(state, std::span<uint8_t>(image), w.layout), std::invalid_argument)
+        << w.size << " bytes as layout " << w.layout;
+    EXPECT_EQ(image, std::vector<uint8_t>(w.size, 0x41));
+  }
+  EXPECT_EQ(Grid().RowCount(), rows);
+  EXPECT_EQ(Grid().Cells(1, 0), title);
+  size_t b = 0;
+  for (std::string_view name : Unit().OpenEditBoxes()) EXPECT_EQ(*state.EditBox(name), boxes[b++]);
+  EXPECT_EQ(state.ActivePageIndex, ot::kAboutPage);
+}
+
+TEST_P(EveryLayout, SaveBeforeAnyOpenWritesNoPartialFile) {
+  const LayoutCase& c = GetParam();
+  state.ActivePageIndex = c.Page;
+  std::optional<std::string> saved;
+  try {
+    saved = Save("never-opened");
+  } catch (const ot::ConversionError&) {
+  }
+  if (c.SavesBeforeOpen && c.Layout == 0) {
+    // No number cell stops it: the zero record image with the empty texts.
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->size(), c.Size);
+  } else {
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(ottest::FileExists(dir.File("never-opened")));
+  }
+}
+
+// Each column's field, as the layout is described, independently of the declarations.
+TEST_P(EveryLayout, ColumnsHaveTheFieldsOfTheLayout) {
+  const LayoutCase& c = GetParam();
+  Open(StoredFile(c, 7));
+  std::string described;
+  for (const ot::Field& f : Unit().Columns(state)) {
+    if (!described.empty()) described += ' ';
+    if (f.Kind == ot::FieldKind::Text)
+      described += "t" + std::to_string(f.Width) + "@" + std::to_string(f.Offset);
+    else if (f.Kind == ot::FieldKind::None)
+      described += f.Width ? "-@" + std::to_string(f.Offset) : "-";
+    else
+      described += ot::KindName(f) + "@" + std::to_string(f.Offset);
+  }
+  EXPECT_EQ(described, c.Fields);
+}
+
+// A cell that is not a number stops the save exactly in the columns the layout's fields call
+// numbers; the other columns take it as text or never read it.
+TEST_P(EveryLayout, SaveConvertsExactlyTheNumberColumns) {
+  const LayoutCase& c = GetParam();
+  if (!c.Writable) GTEST_SKIP() << "never written";
+  Open(StoredFile(c, 5));
+  const std::vector<int> numbers = Unit().NumberColumns(state);
+  const std::set<int> numberSet(numbers.begin(), numbers.end());
+  ASSERT_LE(static_cast<int>(Unit().Columns(state).size()), Grid().ColCount() - 1);
+  for (int col = 1; col < Grid().ColCount(); ++col) {
+    const int row = 1 + (col * 7) % (Grid().RowCount() - 1);
+    const std::string kept = Grid().Cells(col, row);
+    Grid().Cells(col, row) = "x";
+    try {
+      const auto saved = Save("x");
+      EXPECT_FALSE(numberSet.count(col)) << "column " << col << " was saved with x";
+      EXPECT_TRUE(saved) << "column " << col;
+    } catch (const ot::ConversionError& e) {
+      EXPECT_TRUE(numberSet.count(col)) << "column " << col << " was converted";
+      EXPECT_EQ(e.Col, col);
+      EXPECT_EQ(e.Row, row);
+    }
+    Grid().Cells(col, row) = kept;
+  }
+}
+
+bool Inside(size_t at, const std::vector<Span>& spans) {
+  for (const Span& s : spans)
+    if (at >= s.Start && at < s.Start + s.Count) return true;
+  return false;
+}
+
+// Each field is where the schema says: a distinctive value written into its cell changes
+// exactly the field's bytes, at its offset and in its width, in the saved file.
+TEST_P(EveryLayout, FieldFactsAreWhereTheBytesAre) {
+  const LayoutCase& c = GetParam();
+  if (!c.Writable || c.Size == 0) GTEST_SKIP() << "not a writable fixed-record layout";
+  const std::string stored = StoredFile(c, 6);
+  Open(stored);
+  const std::string plain = Plain(c, stored);
+  const auto fields = Unit().Columns(state);
+  for (size_t f = 0; f < fields.size(); ++f) {
+    const ot::Field& field = fields[f];
+    const int col = static_cast<int>(f) + 1;
+    const int index = static_cast<int>((f * 37) % static_cast<size_t>(c.Records));
+    const int row = index + 1;
+    const size_t at = c.RecordOffset(index) + static_cast<size_t>(field.Offset);
+    std::string expected = plain;
+    const std::string kept = Grid().Cells(col, row);
+    if (field.IsNumber()) {
+      const uint32_t old = GetLe(plain, at, field.Width);
+      const uint64_t mask = field.Width == 4 ? 0xFFFFFFFFu : (1u << (8 * field.Width)) - 1;
+      const uint32_t value = static_cast<uint32_t>((old + 0x5B + f) & mask);
+      int64_t shown = value;
+      if (field.Kind == ot::FieldKind::Signed && (value >> (8 * field.Width - 1)) & 1)
+        shown = static_cast<int64_t>(value) - static_cast<int64_t>(mask) - 1;
+      Grid().Cells(col, row) = std::to_string(shown);
+      PutLe(expected, at, field.Width, value);
+    } else if (field.Kind == ot::FieldKind::Text) {
+      Grid().Cells(col, row) = "Zq";
+      const std::string written = field.Width > 2 ? std::string("Zq\0", 3) : std::string("Zq");
+      expected.replace(at, std::min<size_t>(written.size(), static_cast<size_t>(field.Width)),
+                       written.substr(0, static_cast<size_t>(field.Width)));
+    } else {
+      Grid().Cells(col, row) = "not read";
+    }
+    const auto saved = Save("field");
+    ASSERT_TRUE(saved) << field.Title;
+    const std::string got = Plain(c, *saved);
+    ASSERT_EQ(got.size(), expected.size());
+    size_t wrong = got.size();
+    for (size_t i = 0; i < got.size() && wrong == got.size(); ++i)
+      if (got[i] != expected[i] && !Inside(i, c.Computed)) wrong = i;
+    ASSERT_EQ(wrong, got.size()) << "column " << col << " (" << field.Title << ") at "
+                                 << field.Offset << " changed another byte";
+    // The next save converts every cell again, so this one is back to the bytes read.
+    Grid().Cells(col, row) = kept;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, EveryLayout, ::testing::ValuesIn(Cases()),
+                         [](const auto& info) { return info.param.Name; });
+
+// The recognition table comes from the layouts: every size and extension once, and every
+// layout reachable by exactly its own size.
+TEST(Recognition, EveryLayoutIsRecognisedByItsOwnSize) {
+  const ot::TEditorState state{ot::AllFormats()};
+  for (const LayoutCase& c : Cases()) {
+    const auto row = state.Recognise(c.Size ? ".bmd" : ".wtf", static_cast<int64_t>(c.Size));
+    ASSERT_TRUE(row) << c.Name;
+    EXPECT_EQ(row->Page, c.Page) << c.Name;
+    EXPECT_EQ(row->Layout, c.Layout) << c.Name;
+  }
+  EXPECT_EQ(state.RecognitionTable().size(), Cases().size());
+  EXPECT_FALSE(state.Recognise(".bmd", 901));
+  EXPECT_FALSE(state.Recognise(".BMD", 900));
+  EXPECT_TRUE(state.AnySizeExtension(".wtf"));
+  EXPECT_FALSE(state.AnySizeExtension(".bmd"));
+}
+
+}  // namespace
