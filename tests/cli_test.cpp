@@ -43,6 +43,28 @@ TEST_F(Cli, InfoPrintsTableLayoutAndEditBoxTexts) {
                        "GateEdit: //Ver:97->99B+ gate.bmd\n");
 }
 
+TEST_F(Cli, InfoFieldsNamesEachColumnsBytes) {
+  const std::string movereq = dir.File("Movereq.bmd");
+  ottest::WriteFile(movereq, std::string(2884, '\0'));
+  auto r = RunCli({"info", movereq, "--fields"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("MovereqEdit: "), std::string::npos);
+  EXPECT_EQ(r.out.substr(r.out.find("field\t")),
+            "field\t1\t序号\t0\t4\ti32\n"
+            "field\t2\t中文地图名\t4\t32\ttext\n"
+            "field\t3\t英文地图名\t36\t32\ttext\n"
+            "field\t4\t所需等级\t68\t4\ti32\n"
+            "field\t5\t所需费用\t72\t4\ti32\n"
+            "field\t6\tGate编号\t76\t4\ti32\n");
+  // Columns without bytes show no offset.
+  const std::string slide = dir.File("Slide.bmd");
+  ottest::WriteFile(slide, std::string(41008, '\0'));
+  auto s = RunCli({"info", slide, "--fields"});
+  ASSERT_EQ(s.status, 0) << s.err;
+  EXPECT_NE(s.out.find("field\t1\t数据类型\t-\t0\tnone\n"), std::string::npos);
+  EXPECT_EQ(RunCli({"dump", gate, "--fields"}).status, 2);
+}
+
 TEST_F(Cli, DumpShowsTheWholeGrid) {
   auto r = RunCli({"dump", gate});
   ASSERT_EQ(r.status, 0) << r.err;

@@ -50,6 +50,9 @@ struct LayoutCase {
   bool SavesBeforeOpen = false;  // a table without number cells writes its zero image
 };
 
+// Test names and failure messages show the layout's name, not its bytes.
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.Name; }
+
 std::function<size_t(int)> Consecutive(size_t start, size_t length) {
   return [=](int i) { return start + length * static_cast<size_t>(i); };
 }
