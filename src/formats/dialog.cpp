@@ -24,17 +24,12 @@ constexpr Field kFields[] = {
 };
 
 // One layout: the marker names it in the title row, and Save never tests it.
-constexpr RecordLayout kLayouts[] = {{
-    .Name = "one layout",
-    .FileSize = kRecords * kRecordLength,
-    .Scrambled = {0, kRecords * kRecordLength, kRecordLength},
-    .RecordStart = 0,
-    .RecordLength = kRecordLength,
-    .Records = kRecords,
-    .Fields = kFields,
-    .Numbering = RowNumbering::FromZero,
-    .Marker = "文本内容 //Ver 97->1.x Dialog.bmd",
-}};
+constexpr RecordLayout Dialogs() {
+  RecordLayout layout = ScrambledRecords("one layout", kRecordLength, kRecords, 0, kFields);
+  layout.Marker = "文本内容 //Ver 97->1.x Dialog.bmd";
+  return layout;
+}
+constexpr RecordLayout kLayouts[] = {Dialogs()};
 
 class DialogTable : public RecordTable {
  public:

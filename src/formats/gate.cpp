@@ -20,15 +20,9 @@ constexpr Field kFields[] = {
 };
 
 constexpr RecordLayout Gates(std::string_view name, int32_t records, std::string_view note) {
-  return {.Name = name,
-          .FileSize = 9 * records,
-          .Scrambled = {0, 9 * records, 9},
-          .RecordStart = 0,
-          .RecordLength = 9,
-          .Records = records,
-          .Fields = kFields,
-          .Numbering = RowNumbering::FromZero,
-          .OpenNote = note};
+  RecordLayout layout = ScrambledRecords(name, 9, records, 0, kFields);
+  layout.OpenNote = note;
+  return layout;
 }
 
 constexpr RecordLayout kLayouts[] = {

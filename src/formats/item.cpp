@@ -144,33 +144,27 @@ constexpr Field kKorFields[] = {
     TextField(kU, 81, 3),
 };
 
+// The check value after the records takes the key as one more record would.
 constexpr RecordLayout Items(std::string_view name, int32_t length, int32_t records,
-                             std::span<const Field> fields, RowNumbering numbering,
-                             int32_t block, std::string_view marker, std::string_view note,
-                             bool writable) {
-  // The check value after the records takes the key as one more record would.
-  const int32_t size = records * length + 4;
-  return {.Name = name,
-          .FileSize = size,
-          .Scrambled = {0, size, length},
-          .RecordStart = 0,
-          .RecordLength = length,
-          .Records = records,
-          .Fields = fields,
-          .Numbering = numbering,
-          .NumberBlock = block,
-          .Marker = marker,
-          .OpenNote = note,
-          .Writable = writable};
+                             std::span<const Field> fields, int32_t block,
+                             std::string_view marker, std::string_view note, bool writable) {
+  RecordLayout layout = ScrambledRecords(name, length, records, 4, fields);
+  layout.Numbering = block ? RowNumbering::WithinBlock : RowNumbering::FromOne;
+  layout.NumberBlock = block;
+  layout.Marker = marker;
+  layout.OpenNote = note;
+  layout.Writable = writable;
+  return layout;
 }
 
 constexpr RecordLayout kLayouts[] = {
-    Items("96Y, 97, 98C", 64, 512, k97Fields, RowNumbering::FromOne, 0, "编号       Ver:97",
+    // Rows are numbered from 1, or within blocks of 32 or 512 items.
+    Items("96Y, 97, 98C", 64, 512, k97Fields, 0, "编号       Ver:97",
           "//Ver:96Y,97,98C Item.bmd", false),
-    Items("99B+, 1.x", 76, 512, k1xFields, RowNumbering::WithinBlock, 32, "编号       Ver:1.x",
-          "//Ver:99B+,1.x Item.bmd", true),
-    Items("Kor 1.02B", 84, 8192, kKorFields, RowNumbering::WithinBlock, 512,
-          "编号       Ver:1.02B", "//Ver:Kor 1.02B Item.bmd", true),
+    Items("99B+, 1.x", 76, 512, k1xFields, 32, "编号       Ver:1.x", "//Ver:99B+,1.x Item.bmd",
+          true),
+    Items("Kor 1.02B", 84, 8192, kKorFields, 512, "编号       Ver:1.02B",
+          "//Ver:Kor 1.02B Item.bmd", true),
 };
 constexpr int kOldLayout = 0;
 

@@ -41,20 +41,14 @@ constexpr Field kFields[] = {
 };
 constexpr int32_t kRecords = 256;
 
+// The check value after the records takes the key as one more record would.
 constexpr RecordLayout Skills(std::string_view name, int32_t length, size_t fields,
                               std::string_view marker, std::string_view note) {
-  // The check value after the records takes the key as one more record would.
-  const int32_t size = kRecords * length + 4;
-  return {.Name = name,
-          .FileSize = size,
-          .Scrambled = {0, size, length},
-          .RecordStart = 0,
-          .RecordLength = length,
-          .Records = kRecords,
-          .Fields = std::span<const Field>(kFields, fields),
-          .Numbering = RowNumbering::FromZero,
-          .Marker = marker,
-          .OpenNote = note};
+  RecordLayout layout =
+      ScrambledRecords(name, length, kRecords, 4, std::span<const Field>(kFields, fields));
+  layout.Marker = marker;
+  layout.OpenNote = note;
+  return layout;
 }
 
 constexpr RecordLayout kLayouts[] = {

@@ -14,15 +14,10 @@ constexpr int32_t kRecordLength = 300;
 constexpr Field kFields[] = {TextField("文本内容", 0, kRecordLength)};
 
 constexpr RecordLayout Texts(std::string_view name, int32_t records, std::string_view marker) {
-  return {.Name = name,
-          .FileSize = records * kRecordLength,
-          .Scrambled = {0, records * kRecordLength, kRecordLength},
-          .RecordStart = 0,
-          .RecordLength = kRecordLength,
-          .Records = records,
-          .Fields = kFields,
-          .Numbering = RowNumbering::FromOne,
-          .Marker = marker};
+  RecordLayout layout = ScrambledRecords(name, kRecordLength, records, 0, kFields);
+  layout.Numbering = RowNumbering::FromOne;
+  layout.Marker = marker;
+  return layout;
 }
 
 constexpr RecordLayout kLayouts[] = {

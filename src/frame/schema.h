@@ -73,6 +73,21 @@ struct RecordLayout {
   bool Writable = true;       // false: opened, never written
 };
 
+// The most common layout: `records` records of `length` bytes from the file's first byte,
+// then `trailer` bytes (a check value), the whole file scrambled with the record length.
+constexpr RecordLayout ScrambledRecords(std::string_view name, int32_t length, int32_t records,
+                                        int32_t trailer, std::span<const Field> fields) {
+  const int32_t size = length * records + trailer;
+  RecordLayout layout;
+  layout.Name = name;
+  layout.FileSize = size;
+  layout.Scrambled = {0, size, length};
+  layout.RecordLength = length;
+  layout.Records = records;
+  layout.Fields = fields;
+  return layout;
+}
+
 // The values a field stores unchanged: a number outside is stored by its low bytes; for a
 // text field, the byte lengths that fit (0 to width).
 struct ValueRange {
