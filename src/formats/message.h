@@ -33,6 +33,8 @@ class MessageFile : public TableUnit {
   int CurrentLayout(const TEditorState& state) const override;
   std::vector<std::string_view> OpenEditBoxes() const override { return {}; }
   bool VariableRows() const override { return true; }
+  // A new entry: serial number 0, type 0, no text.
+  std::vector<std::string> BlankRow() const override { return {"0", "0", "0", ""}; }
   // The head and the plain text of the entry shown in a row, as the last Open read it.
   std::optional<std::span<const uint8_t>> RecordBytes(const TEditorState& state,
                                                       int row) const override;

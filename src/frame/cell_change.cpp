@@ -1,5 +1,8 @@
 #include "frame/cell_change.h"
 
+#include <algorithm>
+#include <string>
+
 namespace ot {
 
 void ApplyCellChanges(StringGrid& grid, const std::vector<CellChange>& changes, bool undo) {
@@ -10,6 +13,38 @@ void ApplyCellChanges(StringGrid& grid, const std::vector<CellChange>& changes, 
   }
   for (const CellChange& c : changes)
     if (grid.Contains(c.Col, c.Row)) grid.Cells(c.Col, c.Row) = c.After;
+}
+
+void ApplyRowsChange(StringGrid& grid, const RowsChange& change, bool undo) {
+  const bool insert = change.Insert != undo;
+  if (insert) {
+    for (size_t i = 0; i < change.Rows.size(); ++i) {
+      const int row = change.Rows[i];
+      grid.InsertRows(row, 1);
+      const auto& cells = change.Cells[i];
+      for (int c = 0; c < grid.ColCount() && static_cast<size_t>(c) < cells.size(); ++c)
+        grid.Cells(c, row) = cells[static_cast<size_t>(c)];
+    }
+  } else {
+    for (size_t i = change.Rows.size(); i-- > 0;) grid.RemoveRows(change.Rows[i], 1);
+  }
+  if (grid.ColCount() > 0)
+    for (int r = 1; r < grid.RowCount(); ++r) grid.Cells(0, r) = std::to_string(r);
+}
+
+RowsChange RemovalOf(const StringGrid& grid, std::vector<int> rows) {
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  RowsChange change;
+  change.Insert = false;
+  for (int r : rows) {
+    if (r < 1 || r >= grid.RowCount()) continue;
+    change.Rows.push_back(r);
+    std::vector<std::string> cells;
+    for (int c = 0; c < grid.ColCount(); ++c) cells.push_back(grid.Cells(c, r));
+    change.Cells.push_back(std::move(cells));
+  }
+  return change;
 }
 
 }  // namespace ot

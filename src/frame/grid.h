@@ -16,6 +16,10 @@ class StringGrid {
   // Growing adds empty cells; shrinking drops the cells outside; the others keep their text.
   void SetColCount(int cols);
   void SetRowCount(int rows);
+  // Inserts `count` empty rows before row `at` (at may be RowCount: after the last row);
+  // removes `count` rows from row `at`. The other rows keep their cells and their order.
+  void InsertRows(int at, int count);
+  void RemoveRows(int at, int count);
 
   // The cell at (col, row); both must lie inside the grid.
   std::string& Cells(int col, int row) { return cells_[Index(col, row)]; }

@@ -52,6 +52,9 @@ class TableUnit {
   virtual std::vector<std::string_view> OpenEditBoxes() const = 0;
   // Whether the number of data rows may change (the message file); else fixed per layout.
   virtual bool VariableRows() const { return false; }
+  // The cells of a new data row of a variable table, columns 1 and up (column 0 is the
+  // row's number).
+  virtual std::vector<std::string> BlankRow() const { return {}; }
   // The bytes of the record shown in a data row (from the record image), when known.
   virtual std::optional<std::span<const uint8_t>> RecordBytes(const TEditorState& state,
                                                               int row) const;
