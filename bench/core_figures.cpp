@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -306,6 +308,58 @@ int MeasurePeakChild(char** argv) {
   return 0;
 }
 
+namespace {
+
+// A message file of `bytes` bytes (rounded down to whole entries) of empty entries, and the
+// grid text that `ot-table dump` writes of it, for apply to read back.
+struct MessageFiles {
+  std::string table;
+  std::string grid;
+};
+
+MessageFiles EmptyMessageFiles(size_t bytes) {
+  const auto dir = std::filesystem::temp_directory_path();
+  MessageFiles f{(dir / ("ot-bench-" + std::to_string(bytes) + ".wtf")).string(),
+                 (dir / ("ot-bench-" + std::to_string(bytes) + ".csv")).string()};
+  std::string file(28, '\0');
+  const size_t entries = (bytes - 28) / 4;
+  file.reserve(28 + 4 * entries);
+  for (size_t i = 0; i < entries; ++i) {
+    file += static_cast<char>(i & 0xFF);
+    file += static_cast<char>(1);
+    file += '\0';
+    file += '\0';
+  }
+  std::ofstream(f.table, std::ios::binary | std::ios::trunc) << file;
+  const std::string dump = std::string(OT_TABLE_PATH) + " dump " + f.table + " -o " + f.grid;
+  if (std::system(dump.c_str()) != 0) throw std::runtime_error("cannot dump " + f.table);
+  return f;
+}
+
+// Seconds of one run of argv (standard output to /dev/null), the best of `runs`.
+double BestSeconds(const std::vector<std::string>& args, int runs) {
+  std::string command;
+  for (const auto& a : args) command += a + " ";
+  command += ">/dev/null";
+  double best = 1e30;
+  for (int i = 0; i < runs; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  return best;
+}
+
+// 50 MB of bare line feeds: a grid text that apply refuses (far too many rows for a gate
+// table), read in full or not.
+std::string RefusedGridText() {
+  const std::string path = (std::filesystem::temp_directory_path() / "ot-bench-lf.csv").string();
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << std::string(50u << 20, '\n');
+  return path;
+}
+
+}  // namespace
+
 std::vector<Figure> CoreFigures(const Medians& m) {
   std::vector<Figure> figures;
   figures.push_back({"core Open of the Kor 1.02B item table into the grid", m.at("BM_OpenKor"),
@@ -325,6 +379,26 @@ std::vector<Figure> CoreFigures(const Medians& m) {
   for (int i = 0; i < 3; ++i) peaks.push_back(PeakMemoryMiB({OT_TABLE_PATH, "dump", file}));
   figures.push_back({"peak memory of ot-table dump of the Kor 1.02B item table", Median(peaks), 0,
                      40.0, "MiB"});
+
+  const MessageFiles large = EmptyMessageFiles(8u << 20);
+  const MessageFiles small = EmptyMessageFiles(1u << 20);
+  const std::string out = (std::filesystem::temp_directory_path() / "ot-bench-out.wtf").string();
+  figures.push_back({"peak memory of ot-table apply of an 8 MiB message file of empty entries",
+                     PeakMemoryMiB({OT_TABLE_PATH, "apply", large.table, large.grid, "-o", out}),
+                     0, 160.0, "MiB"});
+  const double perLarge =
+      BestSeconds({OT_TABLE_PATH, "apply", large.table, large.grid, "-o", out}, 3) / (8u << 20);
+  const double perSmall =
+      BestSeconds({OT_TABLE_PATH, "apply", small.table, small.grid, "-o", out}, 3) / (1u << 20);
+  figures.push_back({"time per entry of ot-table apply, 8 MiB message file over 1 MiB",
+                     perLarge / perSmall, 0, 1.3, "ratio"});
+  const std::string lf = RefusedGridText();
+  const std::string gate = BenchTableFile(900);
+  // Refused: the measuring child reports no peak for a failing command, so run it through sh.
+  const double refusedPeak = PeakMemoryMiB(
+      {"/bin/sh", "-c", std::string(OT_TABLE_PATH) + " apply " + gate + " " + lf + " -o " + out + " ; true"});
+  figures.push_back({"peak memory of ot-table apply of 50 MB of refused grid text", refusedPeak,
+                     0, 3.0 * 50 + 40.0, "MiB"});
   return figures;
 }
 
