@@ -68,14 +68,12 @@ void MessageFile::Open(TEditorState& state, std::span<uint8_t> image, int) {
   }
   const size_t listEnd = offsets.back() + kHeadSize + image[offsets.back() + 2];
 
-  std::copy_n(image.begin(), kHeaderSize, header_.begin());
-  trailer_.assign(image.begin() + static_cast<std::ptrdiff_t>(listEnd), image.end());
-  entries_.assign(image.begin() + kHeaderSize, image.begin() + static_cast<std::ptrdiff_t>(listEnd));
-  entryOffsets_.clear();
-  for (size_t offset : offsets) {
-    uint8_t* entry = entries_.data() + (offset - kHeaderSize);
+  image_.assign(image.begin(), image.end());
+  entryOffsets_ = std::move(offsets);
+  listEnd_ = listEnd;
+  for (size_t offset : entryOffsets_) {
+    uint8_t* entry = image_.data() + offset;
     ApplyMessageKey(entry + kHeadSize, entry[2]);
-    entryOffsets_.push_back(offset - kHeaderSize);
   }
   opened_ = true;
 
@@ -84,7 +82,7 @@ void MessageFile::Open(TEditorState& state, std::span<uint8_t> image, int) {
   grid.SetRowCount(static_cast<int>(entryOffsets_.size()) + 1);
   for (size_t i = 0; i < entryOffsets_.size(); ++i) {
     const int row = static_cast<int>(i) + 1;
-    const uint8_t* entry = entries_.data() + entryOffsets_[i];
+    const uint8_t* entry = image_.data() + entryOffsets_[i];
     AssignDecimal(grid.Cells(0, row), row);
     for (int c = 1; c <= 3; ++c) AssignDecimal(grid.Cells(c, row), entry[c - 1]);
     // A text byte equal to the key descrambles to zero and ends the text shown.
@@ -98,7 +96,9 @@ int MessageFile::CurrentLayout(const TEditorState&) const { return opened_ ? 0 :
 std::optional<std::string> MessageFile::Save(TEditorState& state) {
   notSaved_.clear();
   const StringGrid& grid = state.WtfStrGrid;
-  std::string out(header_.begin(), header_.end());
+  std::string out;
+  if (opened_) out.assign(image_.begin(), image_.begin() + kHeaderSize);
+  else out.assign(kHeaderSize, '\0');
   for (int r = 1; r < grid.RowCount(); ++r) {
     const int32_t serial = CellInt(grid, 1, r);
     const int32_t type = CellInt(grid, 2, r);
@@ -123,7 +123,7 @@ std::optional<std::string> MessageFile::Save(TEditorState& state) {
     notSaved_ = "信息文件至少要有一条信息, 文件未保存.";
     return std::nullopt;
   }
-  out.append(trailer_.begin(), trailer_.end());
+  out.append(image_.begin() + static_cast<std::ptrdiff_t>(listEnd_), image_.end());
   return out;
 }
 
@@ -134,8 +134,13 @@ std::string MessageFile::NotSavedMessage(const TEditorState& state) const {
 std::optional<std::span<const uint8_t>> MessageFile::RecordBytes(const TEditorState&,
                                                                  int row) const {
   if (row < 1 || static_cast<size_t>(row) > entryOffsets_.size()) return std::nullopt;
-  const uint8_t* entry = entries_.data() + entryOffsets_[static_cast<size_t>(row) - 1];
+  const uint8_t* entry = image_.data() + entryOffsets_[static_cast<size_t>(row) - 1];
   return std::span<const uint8_t>(entry, kHeadSize + entry[2]);
+}
+
+std::optional<std::span<const uint8_t>> MessageFile::FileImage(const TEditorState&) const {
+  if (!opened_) return std::nullopt;
+  return std::span<const uint8_t>(image_);
 }
 
 std::unique_ptr<TableUnit> MakeMessageFile() { return std::make_unique<MessageFile>(); }

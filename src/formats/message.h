@@ -5,7 +5,6 @@
 // shrinks with the texts when it is written.
 #pragma once
 
-#include <array>
 #include <vector>
 
 #include "frame/table_unit.h"
@@ -38,15 +37,17 @@ class MessageFile : public TableUnit {
   // The head and the plain text of the entry shown in a row, as the last Open read it.
   std::optional<std::span<const uint8_t>> RecordBytes(const TEditorState& state,
                                                       int row) const override;
+  // The file of the last Open, texts plain: header, entries and the trailer byte.
+  std::optional<std::span<const uint8_t>> FileImage(const TEditorState& state) const override;
 
  private:
   bool opened_ = false;
-  std::array<uint8_t, kHeaderSize> header_{};
-  // The byte after the last entry, when the file read had one (the end-of-list rule
-  // ignores a single byte there); written back after the last entry.
-  std::vector<uint8_t> trailer_;
-  std::vector<uint8_t> entries_;        // the entries of the last Open, texts plain
-  std::vector<size_t> entryOffsets_;    // start of each entry in entries_
+  // The file of the last Open with its texts plain. Save writes its header and, after the
+  // last entry, its trailer: the byte after the last entry, when the file read had one (the
+  // end-of-list rule ignores a single byte there).
+  std::vector<uint8_t> image_;
+  std::vector<size_t> entryOffsets_;    // start of each entry in image_
+  size_t listEnd_ = 0;                  // where the trailer starts in image_
   std::string notSaved_;                // why the last Save wrote nothing (UTF-8)
 };
 

@@ -230,6 +230,12 @@ std::optional<std::span<const uint8_t>> RecordTable::RecordBytes(const TEditorSt
                                   static_cast<size_t>(l.RecordLength));
 }
 
+std::optional<std::span<const uint8_t>> RecordTable::FileImage(const TEditorState& state) const {
+  const int layout = CurrentLayout(state);
+  if (layout < 0) return std::nullopt;
+  return std::span<const uint8_t>(Image(layout));
+}
+
 size_t RecordTable::RecordOffset(const RecordLayout& layout, int index) const {
   return static_cast<size_t>(layout.RecordStart) +
          static_cast<size_t>(layout.RecordLength) * static_cast<size_t>(index);

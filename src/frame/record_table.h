@@ -55,6 +55,7 @@ class RecordTable : public TableUnit {
   std::vector<std::string_view> OpenEditBoxes() const override;
   std::optional<std::span<const uint8_t>> RecordBytes(const TEditorState& state,
                                                       int row) const override;
+  std::optional<std::span<const uint8_t>> FileImage(const TEditorState& state) const override;
 
  protected:
   // File offset of record `index` of a layout; records lie one after the other by default.

@@ -17,6 +17,10 @@ std::optional<std::span<const uint8_t>> TableUnit::RecordBytes(const TEditorStat
   return std::nullopt;
 }
 
+std::optional<std::span<const uint8_t>> TableUnit::FileImage(const TEditorState&) const {
+  return std::nullopt;
+}
+
 std::string_view TableUnit::Extension() const { return ExtractFileExt(FileName()); }
 
 std::span<const Field> TableUnit::Columns(const TEditorState& state) const {

@@ -58,6 +58,9 @@ class TableUnit {
   // The bytes of the record shown in a data row (from the record image), when known.
   virtual std::optional<std::span<const uint8_t>> RecordBytes(const TEditorState& state,
                                                               int row) const;
+  // The descrambled file of the layout shown, as last opened or saved (the bytes
+  // RecordBytes points into), when known.
+  virtual std::optional<std::span<const uint8_t>> FileImage(const TEditorState& state) const;
   // The fields behind grid columns 1 and up of the layout the page shows now; empty when no
   // layout is shown.
   std::span<const Field> Columns(const TEditorState& state) const;
