@@ -77,6 +77,19 @@ std::string MessageKeyed(std::string text) {
   return text;
 }
 
+std::string MessageFileBytes(std::string header, const MessageEntries& entries,
+                             std::string_view trailer) {
+  std::string s = std::move(header);
+  for (const auto& [serial, type, text, spare] : entries) {
+    s += static_cast<char>(serial);
+    s += static_cast<char>(type);
+    s += static_cast<char>(text.size());
+    s += static_cast<char>(spare);
+    s += MessageKeyed(text);
+  }
+  return s.append(trailer);
+}
+
 std::string Gbk(std::string_view utf8) { return ot::Cp936(utf8); }
 
 std::string PatternBytes(size_t size, uint32_t seed) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -40,6 +41,12 @@ std::string Scramble(std::string bytes, size_t start, size_t count, size_t recor
 
 // The text coding of the message file written out from its definition: every byte XOR 5E.
 std::string MessageKeyed(std::string text);
+
+// A message file: the header, then entries of serial number, type, text length, spare byte
+// and keyed text (entries given as serial, type, plain text, spare byte), then the trailer.
+using MessageEntries = std::vector<std::tuple<int, int, std::string, int>>;
+std::string MessageFileBytes(std::string header, const MessageEntries& entries,
+                             std::string_view trailer = {});
 
 // UTF-8 text as code page 936 bytes (through iconv, for building expected cells).
 std::string Gbk(std::string_view utf8);

@@ -1,0 +1,230 @@
+#include "frame/table_diff.h"
+
+#include <algorithm>
+#include <map>
+#include <span>
+
+#include "frame/cells.h"
+#include "frame/cp936.h"
+#include "frame/editor_state.h"
+#include "frame/fields.h"
+#include "frame/gridtext.h"
+
+namespace ot {
+namespace {
+
+using Bytes = std::span<const uint8_t>;
+
+// One side of the comparison: a page's grid, its fields and its descrambled file.
+struct Side {
+  const TEditorState& state;
+  const TableUnit& unit;
+  const StringGrid& grid;
+  const RecordLayout& layout;
+  Bytes image;
+
+  int Rows() const { return grid.RowCount() - 1; }
+  std::optional<Bytes> Record(int row) const { return unit.RecordBytes(state, row); }
+};
+
+// Bytes outside the records, keyed by what lies before them: 0 before the first record
+// (the header), a row after that row, kTrailer after the last record.
+constexpr int kTrailer = -1;
+using Regions = std::map<int, Bytes>;
+
+Regions RegionsOf(const Side& side) {
+  Regions regions;
+  size_t end = 0;
+  int before = 0;
+  for (int row = 1; row <= side.Rows(); ++row) {
+    const std::optional<Bytes> record = side.Record(row);
+    if (!record) continue;
+    const auto offset = static_cast<size_t>(record->data() - side.image.data());
+    if (offset > end) regions[before] = side.image.subspan(end, offset - end);
+    end = std::max(end, offset + record->size());
+    before = row;
+  }
+  if (end < side.image.size()) regions[kTrailer] = side.image.subspan(end);
+  return regions;
+}
+
+std::string Hex(Bytes bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text;
+  for (uint8_t b : bytes) {
+    if (!text.empty()) text += ' ';
+    text += kDigits[b >> 4];
+    text += kDigits[b & 0xF];
+  }
+  return text;
+}
+
+std::string RecordLabel(const Side& side, int row) {
+  std::string label = CellText(side.grid, 0, row);
+  // Numbers within blocks repeat; the grid row tells the records apart.
+  if (side.layout.Numbering == RowNumbering::WithinBlock)
+    label += " (row " + std::to_string(row) + ")";
+  return label;
+}
+
+// Whether each byte of a record pair is shown by a column: a number field's bytes, a text
+// field's bytes up to its terminator on either side, and the bytes of a column that the
+// table computes itself (declared with a width but no kind).
+void MarkShown(std::span<const Field> fields, Bytes a, Bytes b, std::vector<uint8_t>& shown) {
+  shown.assign(std::max(a.size(), b.size()), 0);
+  for (const Field& f : fields) {
+    if (f.Width <= 0) continue;
+    const auto begin = static_cast<size_t>(f.Offset);
+    auto end = begin + static_cast<size_t>(f.Width);
+    if (f.Kind == FieldKind::Text) {
+      // The text and its terminator, where the field holds one.
+      auto textShown = [&](Bytes r) -> size_t {
+        if (begin >= r.size()) return 0;
+        const size_t width = std::min(end, r.size()) - begin;
+        const size_t n = ReadTextField(r.data() + begin, width).size();
+        return n < width ? n + 1 : n;
+      };
+      end = begin + std::max(textShown(a), textShown(b));
+    }
+    for (size_t i = begin; i < std::min(end, shown.size()); ++i) shown[i] = 1;
+  }
+}
+
+// Each run of bytes that differ (or that one side lacks) and that no column shows; shown
+// empty means none is.
+void AddByteRuns(Bytes a, Bytes b, const std::vector<uint8_t>& shown, int row,
+                 const std::string& record, std::vector<TableDifference>& out) {
+  const size_t size = std::max(a.size(), b.size());
+  auto differs = [&](size_t i) {
+    if (i < shown.size() && shown[i]) return false;
+    if (i >= a.size() || i >= b.size()) return true;
+    return a[i] != b[i];
+  };
+  auto part = [](Bytes side, size_t begin, size_t end) {
+    if (begin >= side.size()) return std::string();
+    return Hex(side.subspan(begin, std::min(end, side.size()) - begin));
+  };
+  for (size_t i = 0; i < size;) {
+    if (!differs(i)) {
+      ++i;
+      continue;
+    }
+    size_t end = i + 1;
+    while (end < size && differs(end)) ++end;
+    TableDifference d;
+    d.Kind = DifferenceKind::Bytes;
+    d.Row = row;
+    d.Record = record;
+    d.Title = end - i == 1 ? "byte " + std::to_string(i)
+                           : "bytes " + std::to_string(i) + "-" + std::to_string(end - 1);
+    d.A = part(a, i, end);
+    d.B = part(b, i, end);
+    out.push_back(std::move(d));
+    i = end;
+  }
+}
+
+std::string RegionLabel(const Side& side, int key) {
+  if (key == 0) return "header";
+  if (key == kTrailer) return "trailer";
+  return "after record " + RecordLabel(side, key);
+}
+
+void AddRegion(const Side& side, int key, const Regions& a, const Regions& b,
+               std::vector<TableDifference>& out) {
+  auto bytesOf = [key](const Regions& regions) {
+    auto it = regions.find(key);
+    return it == regions.end() ? Bytes() : it->second;
+  };
+  AddByteRuns(bytesOf(a), bytesOf(b), {}, 0, RegionLabel(side, key), out);
+}
+
+std::string ColumnTitle(const Side& side, int col) {
+  const std::span<const Field> fields = side.unit.Columns(side.state);
+  if (col >= 1 && static_cast<size_t>(col) <= fields.size())
+    return std::string(fields[static_cast<size_t>(col) - 1].Title);
+  return Cp936ToUtf8Lossy(CellText(side.grid, col, 0));
+}
+
+// The cells of a row from column 1 on, as one CSV line.
+std::string EntryLine(const Side& side, int row) {
+  std::vector<std::string> cells;
+  for (int c = 1; c < side.grid.ColCount(); ++c) cells.push_back(side.grid.Cells(c, row));
+  std::string line = WriteRowsText({cells}, GridFormat::Csv, GridEncoding::Gbk);
+  if (line.ends_with("\r\n")) line.resize(line.size() - 2);
+  return line;
+}
+
+std::string Describe(const std::optional<ShownTable>& shown) {
+  if (!shown) return "no table";
+  return std::string(shown->Table) + " (" + std::string(shown->LayoutName) + ")";
+}
+
+}  // namespace
+
+std::optional<ShownTable> ShownTableOf(const TEditorState& state, int page) {
+  const TableUnit* unit = state.UnitOfPage(page);
+  if (!unit) return std::nullopt;
+  const int layout = unit->CurrentLayout(state);
+  const auto layouts = unit->Layouts();
+  if (layout < 0 || static_cast<size_t>(layout) >= layouts.size()) return std::nullopt;
+  return ShownTable{page, layout, unit->FileName(), layouts[static_cast<size_t>(layout)].Name};
+}
+
+std::vector<TableDifference> DiffTables(const TEditorState& a, int pageA, const TEditorState& b,
+                                        int pageB) {
+  const std::optional<ShownTable> shownA = ShownTableOf(a, pageA);
+  const std::optional<ShownTable> shownB = ShownTableOf(b, pageB);
+  const TableUnit* unitA = a.UnitOfPage(pageA);
+  const TableUnit* unitB = b.UnitOfPage(pageB);
+  const std::optional<Bytes> imageA = unitA ? unitA->FileImage(a) : std::nullopt;
+  const std::optional<Bytes> imageB = unitB ? unitB->FileImage(b) : std::nullopt;
+  if (!shownA || !shownB || shownA->Page != shownB->Page || shownA->Layout != shownB->Layout ||
+      !imageA || !imageB)
+    throw TableMismatch("not the same table and layout: " + Describe(shownA) + " and " +
+                        Describe(shownB));
+  const RecordLayout& layout = unitA->Layouts()[static_cast<size_t>(shownA->Layout)];
+  const Side sideA{a, *unitA, *a.GridOfPage(pageA), layout, *imageA};
+  const Side sideB{b, *unitB, *b.GridOfPage(pageB), layout, *imageB};
+  const Regions regionsA = RegionsOf(sideA), regionsB = RegionsOf(sideB);
+  const std::span<const Field> fields = unitA->Columns(a);
+  const int columns = std::max(sideA.grid.ColCount(), sideB.grid.ColCount());
+
+  std::vector<TableDifference> out;
+  std::vector<uint8_t> shown;
+  AddRegion(sideA, 0, regionsA, regionsB, out);
+  const int common = std::min(sideA.Rows(), sideB.Rows());
+  for (int row = 1; row <= common; ++row) {
+    const std::string record = RecordLabel(sideA, row);
+    for (int c = 1; c < columns; ++c) {
+      const std::string& textA = CellText(sideA.grid, c, row);
+      const std::string& textB = CellText(sideB.grid, c, row);
+      if (textA == textB) continue;
+      out.push_back({DifferenceKind::Cell, row, record, c, ColumnTitle(sideA, c), textA, textB});
+    }
+    const std::optional<Bytes> recordA = sideA.Record(row), recordB = sideB.Record(row);
+    if (recordA && recordB) {
+      MarkShown(fields, *recordA, *recordB, shown);
+      AddByteRuns(*recordA, *recordB, shown, row, record, out);
+    }
+    if (regionsA.contains(row) || regionsB.contains(row))
+      AddRegion(sideA, row, regionsA, regionsB, out);
+  }
+  for (int row = common + 1; row <= std::max(sideA.Rows(), sideB.Rows()); ++row) {
+    const bool inA = row <= sideA.Rows();
+    const Side& holder = inA ? sideA : sideB;
+    TableDifference d{inA ? DifferenceKind::Removed : DifferenceKind::Added,
+                      row,
+                      RecordLabel(holder, row),
+                      0,
+                      inA ? "removed" : "added",
+                      {},
+                      {}};
+    (inA ? d.A : d.B) = EntryLine(holder, row);
+    out.push_back(std::move(d));
+  }
+  AddRegion(sideA, kTrailer, regionsA, regionsB, out);
+  return out;
+}
+
+}  // namespace ot

@@ -1,0 +1,63 @@
+// Two opened tables compared by record and field, for `ot-table diff` and the window's
+// compare: the cells that differ, and the bytes that differ where no column looks (check
+// values, unknown bytes, bytes behind a text's terminator, file headers and trailers).
+// Records are paired by their row; in a table whose rows may change (the message file) the
+// entries that only one side holds are reported as added or removed.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frame/errors.h"
+
+namespace ot {
+
+class TEditorState;
+
+enum class DifferenceKind : uint8_t { Cell, Bytes, Added, Removed };
+
+struct TableDifference {
+  DifferenceKind Kind = DifferenceKind::Cell;
+  // The grid row of the record; 0 for bytes outside every record.
+  int Row = 0;
+  // Where, for people: the record as column 0 shows it (with its grid row where column 0
+  // numbers within blocks and repeats), or "header", "trailer", "after record N" for bytes
+  // outside the records.
+  std::string Record;
+  int Col = 0;  // the grid column of a cell; 0 otherwise
+  // UTF-8: the column's title (Cell); "byte 4" or "bytes 4-7", counted from the start of the
+  // record or of the bytes outside the records (Bytes); "added" or "removed".
+  std::string Title;
+  // Cell: the two texts (code page 936). Bytes: each side's bytes in hexadecimal ("1A 2B"),
+  // empty where that side has none. Added, Removed: the entry's cells from column 1 on as
+  // one CSV line (code page 936), on the side that holds it.
+  std::string A, B;
+};
+
+// The table and layout a page shows.
+struct ShownTable {
+  int Page = -1;
+  int Layout = -1;
+  std::string_view Table;       // "Gate.bmd"
+  std::string_view LayoutName;  // as `ot-table info` names it
+};
+// Nullopt for a page without a table or without a layout shown.
+std::optional<ShownTable> ShownTableOf(const TEditorState& state, int page);
+
+// Two pages that cannot be compared: not the same table and layout, or not opened.
+class TableMismatch : public OtError {
+ public:
+  using OtError::OtError;
+};
+
+// The differences of page pageB of b against page pageA of a, in file order: for each
+// record its cells by column, then its hidden bytes; bytes outside the records where they
+// lie. Empty when the tables are the same byte for byte. Throws TableMismatch unless both
+// pages show the same table and layout.
+std::vector<TableDifference> DiffTables(const TEditorState& a, int pageA, const TEditorState& b,
+                                        int pageB);
+
+}  // namespace ot
