@@ -11,6 +11,7 @@ packages=(
   xvfb xauth
   clang libclang-rt-14-dev
   dpkg-dev librsvg2-bin desktop-file-utils appstream
+  git
 )
 
 missing=()

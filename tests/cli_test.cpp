@@ -11,6 +11,7 @@
 #include "frame/version.h"
 #include "support/record_bytes.h"
 #include "support/support.h"
+#include "support/table_images.h"
 
 namespace {
 
@@ -595,16 +596,8 @@ TEST(CliTables, BadItemCellIsRefusedWithItsPositionAndNothingWritten) {
 namespace {
 
 // A message file: header, then entries of serial, type, length, spare byte and keyed text.
-std::string WtfBytes(const std::vector<std::tuple<int, int, std::string, int>>& entries) {
-  std::string s(28, 'h');
-  for (const auto& [serial, type, text, spare] : entries) {
-    s += static_cast<char>(serial);
-    s += static_cast<char>(type);
-    s += static_cast<char>(text.size());
-    s += static_cast<char>(spare);
-    s += ottest::MessageKeyed(text);
-  }
-  return s;
+std::string WtfBytes(const ottest::MessageEntries& entries) {
+  return ottest::MessageFileBytes(std::string(28, 'h'), entries);
 }
 
 struct MessageCli : ::testing::Test {
@@ -682,6 +675,211 @@ TEST_F(MessageCli, RefusalsExitWithTheReasonAndLeaveTheOutput) {
     EXPECT_EQ(ottest::ReadFile(out), "previous");
   }
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"Message.wtf", "out.wtf", "short.wtf"}));
+}
+
+}  // namespace
+
+// ot-table diff: two tables compared by record and field, with diff(1)'s exit statuses.
+namespace {
+
+// One CSV field by RFC 4180.
+std::string CsvField(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
+std::vector<std::string> CsvLines(const std::vector<ottest::ExpectedDifference>& differences) {
+  std::vector<std::string> lines;
+  for (const auto& d : differences)
+    lines.push_back(CsvField(d.record) + "," + (d.col > 0 ? std::to_string(d.col) : "") + "," +
+                    CsvField(d.title) + "," + CsvField(d.a) + "," + CsvField(d.b));
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+// The lines after the title line, sorted.
+std::vector<std::string> DataLines(const std::string& csv) {
+  std::vector<std::string> lines;
+  size_t at = csv.find("\r\n");
+  while (at != std::string::npos && at + 2 < csv.size()) {
+    const size_t end = csv.find("\r\n", at + 2);
+    lines.push_back(csv.substr(at + 2, end - at - 2));
+    at = end;
+  }
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+TEST(CliDiff, EveryLayoutAgainstItselfAndASeededCopy) {
+  ottest::TempDir dir;
+  for (const ottest::LayoutFile& file : ottest::EveryLayout()) {
+    SCOPED_TRACE(file.label);
+    ottest::TableImage image = ottest::BuildTable(file, 11);
+    std::filesystem::create_directory(dir.File("a"));
+    std::filesystem::create_directory(dir.File("b"));
+    const std::string a = dir.File("a/") + file.fileName, b = dir.File("b/") + file.fileName;
+    ottest::WriteFile(a, image.Stored());
+    for (const char* format : {"text", "csv"}) {
+      auto same = RunCli({"diff", a, a, "--format", format});
+      EXPECT_EQ(same.status, 0) << same.err;
+      EXPECT_EQ(same.out, "");
+      EXPECT_EQ(same.err, "");
+    }
+    const auto expected = ottest::ChangeAtRandom(image, 12, 4, 4);
+    ottest::WriteFile(b, image.Stored());
+    auto r = RunCli({"diff", a, b, "--format", "csv"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out.substr(0, r.out.find("\r\n")), "record,column,title,a,b");
+    EXPECT_EQ(DataLines(r.out), CsvLines(expected)) << r.out;
+    auto text = RunCli({"diff", a, b});
+    EXPECT_EQ(text.status, 1) << text.err;
+    EXPECT_EQ(static_cast<size_t>(std::count(text.out.begin(), text.out.end(), '\n')),
+              expected.size());
+  }
+}
+
+TEST(CliDiff, TextLinesQuoteTheCellsAndShowBytesInHexadecimal) {
+  ottest::TempDir dir;
+  std::string plain(20004, '\0');
+  PutBytes(plain, 20 * 3, "old");
+  PutBytes(plain, 20 * 4, ottest::Gbk("旧"));
+  std::string changed = plain;
+  PutBytes(changed, 20 * 3, std::string("a\"b\\c\r\n", 7));
+  PutBytes(changed, 20 * 4, ottest::Gbk("新"));
+  changed[20 * 5 + 18] = 0x7F;  // behind the empty text's terminator
+  PutBytes(changed, 20000, "\x4D\x3C");
+  const std::string a = dir.File("a.bmd"), b = dir.File("b.bmd");
+  ottest::WriteFile(a, ottest::Scramble(plain, 0, 20000, 20));
+  ottest::WriteFile(b, ottest::Scramble(changed, 0, 20000, 20));
+  const std::string title = "文本内容     支持版本:97->1.X";
+  auto r = RunCli({"diff", a, b});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.out, "record 3, column 1 (" + title + "): \"old\" -> \"a\\\"b\\\\c\\r\\n\"\n" +
+                       "record 4, column 1 (" + title + "): \"旧\" -> \"新\"\n" +
+                       "record 5, byte 18: 00 -> 7F\n" +
+                       "trailer, bytes 0-1: 00 00 -> 4D 3C\n");
+  auto csv = RunCli({"diff", a, b, "--format", "csv"});
+  EXPECT_EQ(csv.out, "record,column,title,a,b\r\n3,1," + title + ",old,\"a\"\"b\\c\r\n\"\r\n" +
+                         "4,1," + title + ",旧,新\r\n5,,byte 18,00,7F\r\n" +
+                         "trailer,,bytes 0-1,00 00,4D 3C\r\n");
+  auto gbk = RunCli({"diff", a, b, "--encoding", "gbk"});
+  EXPECT_NE(gbk.out.find("(" + ottest::Gbk(title) + "): \"" + ottest::Gbk("旧") + "\" -> \""),
+            std::string::npos);
+
+  // A cell that is not code page 936 is printed raw only.
+  PutBytes(changed, 20 * 4, "\xFF\xFE");
+  ottest::WriteFile(b, ottest::Scramble(changed, 0, 20000, 20));
+  auto bad = RunCli({"diff", a, b});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("record 4, column 1 of " + b + " is not valid code page 936"),
+            std::string::npos)
+      << bad.err;
+  EXPECT_EQ(RunCli({"diff", a, b, "--encoding", "gbk"}).status, 1);
+}
+
+TEST(CliDiff, MessageFilesWithAddedAndRemovedEntries) {
+  ottest::TempDir dir;
+  const std::string a = dir.File("a.wtf"), b = dir.File("b.wtf");
+  ottest::WriteFile(a, WtfBytes({{1, 2, "one", 0}, {3, 4, "two", 7}}));
+  ottest::WriteFile(b, WtfBytes({{1, 2, "one", 0}, {3, 5, "two", 0}, {6, 7, "new, \"three\"", 0}}));
+  auto added = RunCli({"diff", a, b});
+  EXPECT_EQ(added.status, 1) << added.err;
+  EXPECT_EQ(added.out,
+            "record 2, column 2 (信息类型): \"4\" -> \"5\"\n"
+            "record 2, byte 3: 07 -> 00\n"
+            "record 3: added \"6,7,12,\\\"new, \\\"\\\"three\\\"\\\"\\\"\"\n");
+  auto removed = RunCli({"diff", b, a, "--format", "csv"});
+  EXPECT_EQ(removed.status, 1) << removed.err;
+  EXPECT_EQ(removed.out,
+            "record,column,title,a,b\r\n"
+            "2,2,信息类型,5,4\r\n"
+            "2,,byte 3,00,07\r\n"
+            "3,,removed,\"6,7,12,\"\"new, \"\"\"\"three\"\"\"\"\"\"\",\r\n");
+}
+
+TEST(CliDiff, OtherTablesLayoutsFilesAndCommandLinesExitTwo) {
+  ottest::TempDir dir;
+  const std::string gate100 = dir.File("Gate.bmd"), gate256 = dir.File("gate-1x.bmd"),
+                    skill = dir.File("Skill.bmd"), odd = dir.File("odd.bmd"),
+                    strange = dir.File("two\nlines.bmd");
+  ottest::WriteFile(gate100, std::string(900, '\0'));
+  ottest::WriteFile(gate256, std::string(2304, '\0'));
+  ottest::WriteFile(skill, std::string(15364, '\0'));
+  ottest::WriteFile(odd, std::string(901, '\0'));
+  ottest::WriteFile(strange, std::string(900, '\0'));
+  struct Case {
+    std::vector<std::string> args;
+    std::string words;
+    long lines;  // of the message on stderr
+  } cases[] = {
+      {{"diff", gate100, gate256},
+       "cannot compare " + gate100 + " (Gate.bmd, layout 97 to 99B+) with " + gate256 +
+           " (Gate.bmd, layout 1.X): not the same table and layout",
+       1},
+      {{"diff", skill, gate100},
+       "cannot compare " + skill + " (Skill.bmd, layout 1.x) with " + gate100 +
+           " (Gate.bmd, layout 97 to 99B+)",
+       1},
+      {{"diff", gate100, odd}, odd + ": 文件打开出错: 不支持BMD文件类型", 1},
+      {{"diff", odd, gate100}, odd + ": 文件打开出错", 1},
+      {{"diff", strange, gate256}, "'" + dir.File("two") + "'$'\\n''lines.bmd' (Gate.bmd", 1},
+      {{"diff", gate100}, "diff takes 2 files", 2},
+      {{"diff", gate100, gate100, gate100}, "diff takes 2 files", 2},
+      {{"diff", gate100, gate100, "--format", "tsv"}, "--format takes text or csv", 2},
+      {{"diff", gate100, gate100, "-o", dir.File("out")}, "takes no -o", 2},
+  };
+  for (const auto& c : cases) {
+    auto r = RunCli(c.args);
+    EXPECT_EQ(r.status, 2) << c.words;
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(c.words), std::string::npos) << r.err;
+    // A name can never break the message's line.
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), c.lines) << r.err;
+  }
+  EXPECT_FALSE(ottest::FileExists(dir.File("out")));
+  auto help = RunCli({"diff", "--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: ot-table diff A B [--format text|csv] [--encoding utf-8|gbk]\n", 0),
+            0u);
+  EXPECT_NE(RunCli({"--help"}).out.find("\n  diff   A B "), std::string::npos);
+}
+
+// Runs a shell command line in a folder, with git's configuration kept inside the folder.
+std::string Shell(const ottest::TempDir& dir, const std::string& command) {
+  const std::string out = dir.File("shell.out");
+  const std::string line = "cd '" + dir.Path() + "/repo' && HOME='" + dir.Path() +
+                           "' GIT_CONFIG_NOSYSTEM=1 LC_ALL=C.UTF-8 " + command + " >'" + out +
+                           "' 2>&1";
+  const int status = std::system(line.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << command << "\n" << ottest::ReadFile(out);
+  return ottest::ReadFile(out);
+}
+
+TEST(CliDiff, GitShowsTableChangesCellByCellThroughTextconv) {
+  ottest::TempDir dir;
+  std::filesystem::create_directory(dir.File("repo"));
+  Shell(dir, "git init -q . && git config user.name Tester && git config user.email t@example.org");
+  Shell(dir, std::string("git config diff.ottable.textconv \"'") + ottest::OtTablePath() +
+                 "' dump\"");
+  ottest::WriteFile(dir.File("repo/.gitattributes"), "*.bmd diff=ottable\n*.wtf diff=ottable\n");
+  std::string plain = PlainGates(100);
+  const std::string table = dir.File("repo/Gate.bmd");
+  ottest::WriteFile(table, ottest::Scramble(plain, 0, plain.size(), 9));
+  Shell(dir, "git add . && git commit -q -m first");
+  plain[9 * 10 + 2] = 91;  // record 10, column 3 (范围坐标X1): 92 -> 91
+  ottest::WriteFile(table, ottest::Scramble(plain, 0, plain.size(), 9));
+  Shell(dir, "git commit -q -a -m second");
+  for (const char* command : {"git diff HEAD~1", "git log -p"}) {
+    SCOPED_TRACE(command);
+    const std::string out = Shell(dir, command);
+    EXPECT_EQ(out.find("Binary files"), std::string::npos) << out;
+    EXPECT_NE(out.find("\n-10,90,91,92,93,94,95,96,97,98\r\n+10,90,91,91,93,94,95,96,97,98\r\n"),
+              std::string::npos)
+        << out;
+  }
 }
 
 }  // namespace

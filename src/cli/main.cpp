@@ -1,4 +1,6 @@
 // ot-table: the editor's Open, Save and Export commands for scripts.
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -14,6 +16,7 @@
 #include "frame/errors.h"
 #include "frame/filesys.h"
 #include "frame/gridtext.h"
+#include "frame/table_diff.h"
 #include "frame/version.h"
 
 namespace {
@@ -32,17 +35,19 @@ const char* const kUsageText =
     "  dump   FILE [-o OUT]         write the table's grid as CSV or TSV\n"
     "  apply  FILE GRID -o OUT      replace the data cells by GRID and save to OUT\n"
     "  export FILE -o OUT           run the Export command of the table's page into OUT\n"
+    "  diff   A B                   list the cells and bytes that differ between two tables\n"
     "\n"
     "options:\n"
     "  --encoding utf-8|gbk         cell text in UTF-8 (default) or raw code page 936\n"
-    "  --format csv|tsv             grid text format (default csv)\n"
+    "  --format csv|tsv             grid text format (default csv); diff: text|csv\n"
     "  --fields                     info: one line per column with its field in the record\n"
     "  -o, --output OUT             output file (dump: standard output when absent)\n"
     "  -h, --help                   show this help (ot-table COMMAND --help for one command)\n"
     "  --version                    show the version\n"
     "  --                           the arguments after it are file names, even with a -\n"
     "\n"
-    "exit status: 0 done, 1 the file or the data was refused, 2 wrong command line\n";
+    "exit status: 0 done, 1 the file or the data was refused, 2 wrong command line;\n"
+    "diff: 0 the same, 1 different, 2 trouble\n";
 
 const std::map<std::string, std::string> kCommandHelp = {
     {"info",
@@ -72,11 +77,31 @@ const std::map<std::string, std::string> kCommandHelp = {
      "usage: ot-table export FILE -o OUT\n"
      "Opens FILE, then runs the Export command of its page: a text list for the gate and\n"
      "skill tables, the table file itself (as Save writes it) for the others.\n"},
+    {"diff",
+     "usage: ot-table diff A B [--format text|csv] [--encoding utf-8|gbk]\n"
+     "Opens A and B, which must be the same table in the same layout, and prints every\n"
+     "difference, record by record in file order:\n"
+     "  a cell that differs: the record as column 0 shows it, the column number and title,\n"
+     "    A's text and B's text;\n"
+     "  bytes that differ where no column looks (check values, unknown bytes, bytes behind a\n"
+     "    text's terminator, the spare byte of a message head): the record and the byte\n"
+     "    range in the record, or \"header\", \"trailer\" or \"after record N\" for bytes\n"
+     "    outside the records, with both sides' bytes in hexadecimal;\n"
+     "  a message file's entries are paired by position; an entry only B has is \"added\",\n"
+     "    one only A has is \"removed\", shown as its cells on one CSV line.\n"
+     "Where column 0 numbers the records within blocks (the item tables), the grid row follows\n"
+     "the number: \"5 (row 38)\".\n"
+     "--format text (default) writes one line per difference, texts in double quotes;\n"
+     "--format csv writes the title line record,column,title,a,b and then one line per\n"
+     "difference (RFC 4180, lines end in CR LF). Nothing is printed when the tables are the\n"
+     "same. Exit status as diff(1): 0 the same, 1 different, 2 trouble (a file refused, not\n"
+     "the same table and layout, a wrong command line).\n"},
 };
 
 // Answers every dialog from the command line and prints messages on stderr.
 class CommandLinePort : public UserPort {
  public:
+  std::string Subject;  // printed before each message when not empty (the file concerned)
   std::optional<std::string> OpenPath;
   std::optional<std::string> SavePath;
   std::optional<std::string> ChooseFile(FileDialog dialog) override {
@@ -86,7 +111,8 @@ class CommandLinePort : public UserPort {
     std::string flat(text);
     for (char& c : flat)
       if (c == '\n') c = ' ';
-    std::cerr << "ot-table: " << caption << ": " << flat << "\n";
+    std::cerr << "ot-table: " << Subject << (Subject.empty() ? "" : ": ") << caption << ": "
+              << flat << "\n";
   }
 };
 
@@ -96,6 +122,7 @@ struct Options {
   std::optional<std::string> out;
   GridEncoding encoding = GridEncoding::Utf8;
   GridFormat format = GridFormat::Csv;
+  std::optional<std::string> formatName;  // checked against the command's formats
   bool fields = false;
   bool help = false;
 };
@@ -118,8 +145,9 @@ std::string ReadInput(const std::string& path) {
 
 // Opens FILE through the Open command; false (with the Open command's message printed)
 // when it is refused.
-bool OpenTable(TEditorState& state, const std::string& file) {
+bool OpenTable(TEditorState& state, const std::string& file, std::string subject = {}) {
   CommandLinePort port;
+  port.Subject = std::move(subject);
   port.OpenPath = file;
   return OpenBtnClick(state, port) == OpenOutcome::Opened;
 }
@@ -188,7 +216,156 @@ int Export(TEditorState& state, const Options& o) {
   return ExportBtnClick(state, port) == SaveOutcome::Saved ? kDone : kRefused;
 }
 
+// A file name as a shell would need it quoted: unchanged when it is made of characters that
+// need no quoting, else in single quotes, with control characters written as $'\n' or
+// $'\ooo' outside them, so that no name can break a line or reach the terminal as a
+// control sequence.
+std::string QuotedName(std::string_view name) {
+  auto plain = [](unsigned char c) {
+    return std::isalnum(c) || c >= 0x80 || std::strchr("%+,-./:=@_^", c);
+  };
+  if (!name.empty() && std::all_of(name.begin(), name.end(), plain)) return std::string(name);
+  std::string out;
+  bool open = false;  // inside a '...' part
+  for (unsigned char c : name) {
+    if (c < 0x20 || c == 0x7F) {
+      if (open) out += '\'';
+      open = false;
+      static constexpr std::string_view kNamed[] = {"\\a", "\\b", "\\t", "\\n", "\\v", "\\f", "\\r"};
+      char code[8];
+      if (c >= 7 && c <= 13)
+        std::snprintf(code, sizeof code, "%s", kNamed[c - 7].data());
+      else
+        std::snprintf(code, sizeof code, "\\%03o", c);
+      out += "$'" + std::string(code) + "'";
+      continue;
+    }
+    if (!open) out += '\'';
+    open = true;
+    if (c == '\'')
+      out += "'\\''";
+    else
+      out += static_cast<char>(c);
+  }
+  if (open) out += '\'';
+  return out.empty() ? "''" : out;
+}
+
+// A cell or entry text of a difference in the output encoding; a text that is not valid
+// code page 936 stops the diff with its place and the file it comes from.
+std::string OutputText(const std::string& cp936, GridEncoding encoding, const TableDifference& d,
+                       const std::string& file) {
+  if (encoding == GridEncoding::Gbk) return cp936;
+  if (auto utf8 = TryCp936ToUtf8(cp936)) return *utf8;
+  std::string where = d.Row > 0 ? "record " + d.Record : d.Record;
+  if (d.Col > 0) where += ", column " + std::to_string(d.Col);
+  throw DataError(where + " of " + QuotedName(file) +
+                  " is not valid code page 936 text; --encoding gbk passes it unconverted");
+}
+
+// A text in double quotes with backslash escapes for quotes, backslashes and control bytes.
+std::string Quoted(std::string_view text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20 || c == 0x7F) {
+          char code[8];
+          std::snprintf(code, sizeof code, "\\x%02X", c);
+          out += code;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out + "\"";
+}
+
+std::string DiffText(const std::vector<TableDifference>& differences, const Options& o) {
+  const std::string& fileA = o.positional[0];
+  const std::string& fileB = o.positional[1];
+  const bool csv = o.formatName == std::optional<std::string>("csv");
+  // Titles are the program's own UTF-8 texts; raw output gives them in code page 936.
+  auto title = [&](const std::string& utf8) {
+    if (o.encoding == GridEncoding::Utf8) return utf8;
+    return TryUtf8ToCp936(utf8).value_or(utf8);
+  };
+  GridRows rows;
+  std::string text;
+  if (csv) rows.push_back({"record", "column", "title", "a", "b"});
+  for (const TableDifference& d : differences) {
+    const bool isText = d.Kind != DifferenceKind::Bytes;
+    const std::string a = isText ? OutputText(d.A, o.encoding, d, fileA) : d.A;
+    const std::string b = isText ? OutputText(d.B, o.encoding, d, fileB) : d.B;
+    if (csv) {
+      rows.push_back({d.Record, d.Col > 0 ? std::to_string(d.Col) : "", title(d.Title), a, b});
+      continue;
+    }
+    const std::string where = d.Row > 0 ? "record " + d.Record : d.Record;
+    switch (d.Kind) {
+      case DifferenceKind::Cell:
+        text += where + ", column " + std::to_string(d.Col) + " (" + title(d.Title) +
+                "): " + Quoted(a) + " -> " + Quoted(b) + "\n";
+        break;
+      case DifferenceKind::Bytes:
+        text += where + ", " + d.Title + ": " + (a.empty() ? "(none)" : a) + " -> " +
+                (b.empty() ? "(none)" : b) + "\n";
+        break;
+      case DifferenceKind::Added:
+        text += where + ": added " + Quoted(b) + "\n";
+        break;
+      case DifferenceKind::Removed:
+        text += where + ": removed " + Quoted(a) + "\n";
+        break;
+    }
+  }
+  if (!csv) return text;
+  return differences.empty() ? std::string() : WriteRowsText(rows, GridFormat::Csv, GridEncoding::Gbk);
+}
+
+// diff(1)'s exit statuses.
+constexpr int kSame = 0;
+constexpr int kDifferent = 1;
+constexpr int kTrouble = 2;
+
+int Diff(const Options& o) {
+  const std::string& fileA = o.positional[0];
+  const std::string& fileB = o.positional[1];
+  TEditorState a{AllFormats()};
+  TEditorState b{AllFormats()};
+  try {
+    if (!OpenTable(a, fileA, QuotedName(fileA)) || !OpenTable(b, fileB, QuotedName(fileB)))
+      return kTrouble;
+    std::vector<TableDifference> differences;
+    try {
+      differences = DiffTables(a, a.ActivePageIndex, b, b.ActivePageIndex);
+    } catch (const TableMismatch&) {
+      auto describe = [](const std::string& file, const TEditorState& state) {
+        const std::optional<ShownTable> shown = ShownTableOf(state, state.ActivePageIndex);
+        return QuotedName(file) + " (" +
+               (shown ? std::string(shown->Table) + ", layout " + std::string(shown->LayoutName)
+                      : std::string("no table")) +
+               ")";
+      };
+      std::cerr << "ot-table: cannot compare " << describe(fileA, a) << " with "
+                << describe(fileB, b) << ": not the same table and layout\n";
+      return kTrouble;
+    }
+    WriteOutput(std::nullopt, DiffText(differences, o));
+    return differences.empty() ? kSame : kDifferent;
+  } catch (const OtError& e) {
+    std::cerr << "ot-table: " << e.what() << "\n";
+    return kTrouble;
+  }
+}
+
 int Run(const Options& o) {
+  if (o.command == "diff") return Diff(o);
   TEditorState state{AllFormats()};
   try {
     if (o.command == "info") return Info(state, o.positional[0], o.fields);
@@ -248,12 +425,8 @@ int main(int argc, char** argv) {
         return Usage("--encoding takes utf-8 or gbk");
     } else if (a == "--format") {
       auto v = value();
-      if (v == std::optional<std::string>("csv"))
-        o.format = GridFormat::Csv;
-      else if (v == std::optional<std::string>("tsv"))
-        o.format = GridFormat::Tsv;
-      else
-        return Usage("--format takes csv or tsv");
+      if (!v) return Usage("option --format needs a format");
+      o.formatName = *v;
     } else {
       return Usage("unknown option '" + a + "'");
     }
@@ -273,6 +446,18 @@ int main(int argc, char** argv) {
     if (out && !o.out) return Usage(o.command + " needs -o OUT");
     return kDone;
   };
+  if (o.formatName) {
+    if (o.command == "diff") {
+      if (*o.formatName != "text" && *o.formatName != "csv")
+        return Usage("--format takes text or csv");
+    } else if (*o.formatName == "csv") {
+      o.format = GridFormat::Csv;
+    } else if (*o.formatName == "tsv") {
+      o.format = GridFormat::Tsv;
+    } else {
+      return Usage("--format takes csv or tsv");
+    }
+  }
   int check = kDone;
   if (o.fields && o.command != "info") return Usage("--fields goes with info");
   if (o.command == "info") {
@@ -284,6 +469,9 @@ int main(int argc, char** argv) {
     check = need(2, true);
   } else if (o.command == "export") {
     check = need(1, true);
+  } else if (o.command == "diff") {
+    check = need(2, false);
+    if (o.out) return Usage("diff writes to standard output; it takes no -o");
   } else {
     return Usage("unknown command '" + o.command + "'");
   }
