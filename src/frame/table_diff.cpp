@@ -227,4 +227,34 @@ std::vector<TableDifference> DiffTables(const TEditorState& a, int pageA, const 
   return out;
 }
 
+bool CellDiffers(const StringGrid& grid, const StringGrid& other, int col, int row) {
+  if (col < 1 || row < 1 || !grid.Contains(col, row)) return false;
+  if (row >= other.RowCount()) return true;
+  return grid.Cells(col, row) != CellText(other, col, row);
+}
+
+size_t CountCellDifferences(const StringGrid& grid, const StringGrid& other) {
+  size_t count = 0;
+  for (int row = 1; row < grid.RowCount(); ++row)
+    for (int col = 1; col < grid.ColCount(); ++col) count += CellDiffers(grid, other, col, row);
+  return count;
+}
+
+std::optional<CellPos> NextCellDifference(const StringGrid& grid, const StringGrid& other,
+                                          CellPos from, bool forward) {
+  const int64_t cols = grid.ColCount() - 1;
+  const int64_t cells = cols * (grid.RowCount() - 1);
+  if (cols < 1 || cells < 1) return std::nullopt;
+  const bool inside = from.Col >= 1 && from.Row >= 1 && grid.Contains(from.Col, from.Row);
+  // Cell i is (i % cols + 1, i / cols + 1); a start outside is one step before the first.
+  int64_t at = inside ? (from.Row - 1) * cols + (from.Col - 1) : forward ? -1 : cells;
+  const int64_t step = forward ? 1 : -1;
+  for (int64_t n = 0; n < cells; ++n) {
+    at = ((at + step) % cells + cells) % cells;
+    const CellPos pos{static_cast<int>(at % cols) + 1, static_cast<int>(at / cols) + 1};
+    if (CellDiffers(grid, other, pos.Col, pos.Row)) return pos;
+  }
+  return std::nullopt;
+}
+
 }  // namespace ot

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "frame/errors.h"
+#include "frame/grid_search.h"
 
 namespace ot {
 
@@ -59,5 +60,15 @@ class TableMismatch : public OtError {
 // pages show the same table and layout.
 std::vector<TableDifference> DiffTables(const TEditorState& a, int pageA, const TEditorState& b,
                                         int pageB);
+
+// A page's grid against the grid of another file of its table and layout, cell by cell, as
+// the window's compare marks it: the data cells (rows and columns from 1) whose texts
+// differ, and every data cell of a row that the other grid lacks.
+bool CellDiffers(const StringGrid& grid, const StringGrid& other, int col, int row);
+size_t CountCellDifferences(const StringGrid& grid, const StringGrid& other);
+// The next differing data cell in row-major order after `from` (forward) or before it,
+// wrapping around the grid once, as FindCell steps; nullopt when no cell differs.
+std::optional<CellPos> NextCellDifference(const StringGrid& grid, const StringGrid& other,
+                                          CellPos from, bool forward);
 
 }  // namespace ot

@@ -5,7 +5,9 @@
 #include <QPalette>
 
 #include "frame/cp936.h"
+#include "frame/cells.h"
 #include "frame/intconv.h"
+#include "frame/table_diff.h"
 
 namespace {
 
@@ -41,11 +43,16 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
     case Qt::ToolTipRole:
       if (isBadNumber(col, row))
         return QString::fromStdString(ot::ConversionMessage(grid_->Cells(col, row)));
+      if (compare_ && ot::CellDiffers(*grid_, *compare_, col, row))
+        return row < compare_->RowCount()
+                   ? QStringLiteral("对方文件: %1").arg(Decode(ot::CellText(*compare_, col, row)))
+                   : QStringLiteral("对方文件没有这一行");
       if (!toolTip_.isEmpty()) return toolTip_;
       return {};
     case Qt::BackgroundRole:
       if (col == 0) return QApplication::palette().button();
       if (isBadNumber(col, row)) return QColor(0xff, 0xd6, 0xd6);
+      if (compare_ && ot::CellDiffers(*grid_, *compare_, col, row)) return compareMarkColor();
       return {};
     case Qt::ForegroundRole:
       if (isBadNumber(col, row)) return QColor(0xa0, 0x00, 0x00);
@@ -129,6 +136,13 @@ bool GridModel::isBadNumber(int col, int row) const {
   return row > 0 && isNumberColumn(col) && grid_->Contains(col, row) &&
          !ot::TryStrToInt(grid_->Cells(col, row));
 }
+
+void GridModel::setCompareGrid(const ot::StringGrid* other) {
+  compare_ = other;
+  if (rows_ > 0 && cols_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, cols_ - 1));
+}
+
+QColor GridModel::compareMarkColor() { return QColor(0xff, 0xe4, 0x8a); }
 
 void GridModel::refresh() {
   const int rows = std::max(0, grid_->RowCount() - 1);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <functional>
 #include <vector>
 
@@ -49,6 +50,12 @@ class GridModel : public QAbstractTableModel {
   bool editable() const { return editable_; }
   // A tooltip shown over every cell (the item grid's "About").
   void setCellToolTip(const QString& tip) { toolTip_ = tip; }
+  // The grid of another file the page is compared with (not owned), or nullptr: a cell that
+  // differs from it is drawn marked, with the other file's text as its tooltip.
+  void setCompareGrid(const ot::StringGrid* other);
+  const ot::StringGrid* compareGrid() const { return compare_; }
+  // The background of a cell that differs from the compared file's.
+  static QColor compareMarkColor();
 
  signals:
   void refused(const QString& text);
@@ -58,6 +65,7 @@ class GridModel : public QAbstractTableModel {
   ot::StringGrid* grid_;
   bool editable_;
   QString toolTip_;
+  const ot::StringGrid* compare_ = nullptr;
   EditSink sink_;
   std::vector<bool> numberColumns_;
   // The shape the views know; the core grid may change behind them until refresh().

@@ -220,6 +220,9 @@ TMainForm::TMainForm(QWidget* parent)
   panels_[1]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   bar->addWidget(panels_[0]);
   bar->addWidget(panels_[1], 1);
+  compareStatus_ = Named(new QLabel(bar), "CompareStatus");
+  bar->addPermanentWidget(compareStatus_);
+  compareStatus_->hide();
 
   recordDock_ = Named(new QDockWidget(QStringLiteral("记录字节"), this), "RecordDock");
   recordDock_->setAllowedAreas(Qt::BottomDockWidgetArea | Qt::RightDockWidgetArea);
@@ -346,6 +349,13 @@ void TMainForm::buildActions() {
   plain(file, "ExportCsv1", QStringLiteral("Export Grid as CSV..."), &TMainForm::exportCsv);
   plain(file, "ImportCsv1", QStringLiteral("Import Grid from CSV..."), &TMainForm::importCsv);
   file->addSeparator();
+  plain(file, "CompareWith1", QStringLiteral("Compare with…"), &TMainForm::compareWith);
+  plain(file, "NextDifference1", QStringLiteral("下一处不同"), [this] { stepToDifference(true); },
+        {QKeySequence(Qt::Key_F7)});
+  plain(file, "PreviousDifference1", QStringLiteral("上一处不同"),
+        [this] { stepToDifference(false); }, {QKeySequence(Qt::SHIFT | Qt::Key_F7)});
+  plain(file, "EndCompare1", QStringLiteral("End compare"), &TMainForm::endCompare);
+  file->addSeparator();
   item(file, "Exit1", exit, exitIcon, QKeySequence(Qt::CTRL | Qt::Key_X));
 
   // Edit: the history of the active page's grid, the clipboard, find and go to.
@@ -415,6 +425,7 @@ void TMainForm::buildPages() {
     state_.ActivePageIndex = index;
     undoGroup_->setActiveStack(undoStack(index));
     updateRecordView();
+    updateCompareStatus();
   });
 }
 
@@ -460,6 +471,12 @@ GridView* TMainForm::buildGrid(int page, QWidget* parent) {
   connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this, [this, page] {
     if (page == state_.ActivePageIndex) updateRecordView();
   });
+  // The compare's count follows every change of the grid.
+  auto recount = [this, page] {
+    if (page == state_.ActivePageIndex) updateCompareStatus();
+  };
+  connect(model, &QAbstractItemModel::dataChanged, this, recount);
+  connect(model, &QAbstractItemModel::modelReset, this, recount);
   // Copy, paste and clear act on the grid that has the focus (the Edit menu's items run
   // them on the active page's grid too).
   for (const char* name : {"Copy1", "Paste1", "Clear1"})
@@ -700,6 +717,7 @@ void TMainForm::OpenBtnClick() {
       stack->clear();
       stack->setClean();
     }
+    checkCompareAfterOpen(page);
   }
   refreshFromState();
 }
@@ -1170,6 +1188,7 @@ void TMainForm::updateRecordView() {
                  .arg(bytes->size()) +
              Utf8(ot::HexDump(*bytes));
     }
+    text += comparedRecordText(page, row);
   }
   if (recordView_->toPlainText() != text) recordView_->setPlainText(text);
 }

@@ -54,6 +54,8 @@ class TMainForm : public QMainWindow {
   FindBar* findBar() const { return findBar_; }
   // The record view's text (the hexadecimal bytes of the current row's record).
   QString recordViewText() const;
+  // The editor state of the file a page is compared with (only read), or nullptr.
+  const ot::TEditorState* comparedState(int page) const;
 
   // The About page's text lines (UTF-8), in order, trailing blanks included.
   static const std::vector<std::string>& AboutLines();
@@ -82,6 +84,11 @@ class TMainForm : public QMainWindow {
   void searchMessages(bool forward);
   // Shows the state: grids, edit boxes, buttons, status bar, export buffer, active page.
   void refreshFromState();
+  // File › "Compare with…" and "End compare" on the active page, and the steps to its next
+  // and previous difference (compare.cpp).
+  void compareWith();
+  void endCompare();
+  void stepToDifference(bool forward);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -139,6 +146,13 @@ class TMainForm : public QMainWindow {
   bool findFrom(int page, const QString& text, ot::SearchOptions options, bool forward);
   void updateModifiedMarks();
   void updateRecordView();
+  // The compare's part of the status bar, for the active page.
+  void updateCompareStatus();
+  // Ends the compare of a page whose table no longer matches the compared file's.
+  void checkCompareAfterOpen(int page);
+  void stopCompare(int page);
+  // The compared file's bytes of a row's record, for the record view; empty without compare.
+  QString comparedRecordText(int page, int row) const;
   void showStatusMessage(const QString& text);
   WindowPort& port();
 
@@ -157,4 +171,11 @@ class TMainForm : public QMainWindow {
   FindBar* findBar_ = nullptr;
   QDockWidget* recordDock_ = nullptr;
   QPlainTextEdit* recordView_ = nullptr;
+  // The file each page is compared with, opened in a state of its own, and its path.
+  struct Compared {
+    std::unique_ptr<ot::TEditorState> state;
+    QString path;
+  };
+  std::array<Compared, ot::kPageCount> compared_;
+  QLabel* compareStatus_ = nullptr;
 };

@@ -1,0 +1,232 @@
+// Comparing the page's table with another file in the window: the marks, their tooltips and
+// count, F7 and Shift+F7, marks that follow edits, the record view of both files, End
+// compare, the refusals, and the compared file left as it was.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+#include <QUndoStack>
+
+#include "support/support.h"
+#include "window/grid_model.h"
+#include "window/grid_view.h"
+#include "window_fixture.h"
+
+namespace {
+
+using wintest::U;
+using wintest::Window;
+
+using Cell = std::pair<int, int>;  // grid column and row
+
+// 100 gate records of bytes counting up.
+std::string Gates(size_t records = 100) {
+  std::string s(records * 9, '\0');
+  for (size_t i = 0; i < s.size(); ++i) s[i] = static_cast<char>(i % 251);
+  return s;
+}
+
+std::string WriteScrambled(const ottest::TempDir& dir, const char* name, const std::string& plain,
+                           size_t recordLength = 9) {
+  const std::string path = dir.File(name);
+  ottest::WriteFile(path, ottest::Scramble(plain, 0, plain.size(), recordLength));
+  return path;
+}
+
+// The cells of the page's grid drawn with the compare's mark.
+std::vector<Cell> Marked(GridModel* model) {
+  std::vector<Cell> cells;
+  for (int r = 0; r < model->rowCount(); ++r)
+    for (int c = 0; c < model->columnCount(); ++c)
+      if (model->index(r, c).data(Qt::BackgroundRole) == QVariant(GridModel::compareMarkColor()))
+        cells.emplace_back(c, r + 1);
+  return cells;
+}
+
+Cell Current(GridView* view) {
+  return {view->currentIndex().column(), view->currentIndex().row() + 1};
+}
+
+struct CompareWindow : ::testing::Test {
+  ottest::TempDir dir;
+  Window w;
+  void Open(const std::string& path) {
+    w.port.answers = {path};
+    w.Find<QAction>("Open1")->trigger();
+    ASSERT_TRUE(w.port.messages.empty()) << w.port.messages.front().text;
+  }
+  void CompareWith(const std::string& path) {
+    w.port.answers = {path};
+    w.Find<QAction>("CompareWith1")->trigger();
+  }
+  QLabel* Count() { return w.Find<QLabel>("CompareStatus"); }
+};
+
+TEST_F(CompareWindow, MarksStepsEditsAndEndOfACompare) {
+  const std::string plain = Gates();
+  std::string other = plain;
+  other[4 * 9 + 1] = 77;    // record 4 (row 5), column 2
+  other[4 * 9 + 6] = 0;     // row 5, column 7
+  other[40 * 9 + 0] = 1;    // row 41, column 1
+  other[99 * 9 + 8] = 2;    // row 100, column 9
+  const std::string mine = WriteScrambled(dir, "Gate.bmd", plain);
+  const std::string theirs = WriteScrambled(dir, "Other.bmd", other);
+  const std::string theirBytes = ottest::ReadFile(theirs);
+  Open(mine);
+  CompareWith(theirs);
+  EXPECT_TRUE(w.port.messages.empty());
+  EXPECT_TRUE(w.port.errors.empty());
+
+  GridView* view = w.form.gridView(ot::kGatePage);
+  GridModel* model = view->gridModel();
+  const std::vector<Cell> differences = {{2, 5}, {7, 5}, {1, 41}, {9, 100}};
+  EXPECT_EQ(Marked(model), differences);
+  EXPECT_EQ(model->index(4, 2).data(Qt::ToolTipRole).toString(), U("对方文件: 77"));
+  EXPECT_EQ(model->index(4, 3).data(Qt::ToolTipRole).toString(), QString());
+  EXPECT_TRUE(Count()->isVisible());
+  EXPECT_EQ(Count()->text(), U("与 Other.bmd 比较: 4 处不同"));
+
+  // F7 visits every difference in row order and starts again at the first; Shift+F7 goes
+  // back.
+  view->selectionModel()->clearCurrentIndex();
+  std::vector<Cell> visited;
+  for (size_t i = 0; i <= differences.size(); ++i) {
+    QTest::keyClick(view, Qt::Key_F7);
+    visited.push_back(Current(view));
+  }
+  std::vector<Cell> expected = differences;
+  expected.push_back(differences.front());
+  EXPECT_EQ(visited, expected);
+  QTest::keyClick(view, Qt::Key_F7, Qt::ShiftModifier);
+  EXPECT_EQ(Current(view), Cell(9, 100));
+  QTest::keyClick(view, Qt::Key_F7, Qt::ShiftModifier);
+  EXPECT_EQ(Current(view), Cell(1, 41));
+
+  // Edited back to the other file's value, a cell loses its mark; another edit marks its
+  // cell; undo brings both back.
+  ASSERT_TRUE(model->setData(model->index(4, 2), U("77")));
+  ASSERT_TRUE(model->setData(model->index(4, 3), U("1")));
+  EXPECT_EQ(Marked(model), (std::vector<Cell>{{3, 5}, {7, 5}, {1, 41}, {9, 100}}));
+  EXPECT_EQ(Count()->text(), U("与 Other.bmd 比较: 4 处不同"));
+  ASSERT_TRUE(model->setData(model->index(4, 3), U("38")));
+  EXPECT_EQ(Count()->text(), U("与 Other.bmd 比较: 3 处不同"));
+  w.form.undoStack(ot::kGatePage)->undo();
+  w.form.undoStack(ot::kGatePage)->undo();
+  w.form.undoStack(ot::kGatePage)->undo();
+  EXPECT_EQ(Marked(model), differences);
+
+  // The record view shows the row's record in both files.
+  view->showCell(2, 5);
+  w.Find<QAction>("RecordView1")->trigger();
+  QCoreApplication::processEvents();
+  const QString record = w.form.recordViewText();
+  EXPECT_TRUE(record.contains("0000  24 25 26 27 28 29 2a 2b  2c")) << record.toStdString();
+  EXPECT_TRUE(record.contains(U("比较的文件 Other.bmd 第 5 行的记录, 9 字节"))) << record.toStdString();
+  EXPECT_TRUE(record.contains("0000  24 4d 26 27 28 29 00 2b  2c")) << record.toStdString();
+
+  // End compare takes the marks and the count away; F7 then only says why it does nothing.
+  w.Find<QAction>("EndCompare1")->trigger();
+  EXPECT_TRUE(Marked(model).empty());
+  EXPECT_FALSE(Count()->isVisible());
+  EXPECT_FALSE(w.form.recordViewText().contains(U("比较的文件")));
+  const Cell before = Current(view);
+  QTest::keyClick(view, Qt::Key_F7);
+  EXPECT_EQ(Current(view), before);
+  EXPECT_TRUE(w.StatusMessage().contains(U("没有在比较")));
+
+  // A save of the page writes its own file; the compared file was only read.
+  model->setData(model->index(0, 1), U("5"));
+  w.port.answers = {mine};
+  w.Find<QAction>("Save1")->trigger();
+  EXPECT_TRUE(w.port.errors.empty());
+  EXPECT_EQ(ottest::ReadFile(theirs), theirBytes);
+}
+
+TEST_F(CompareWindow, ShortcutsAndCaptions) {
+  const struct {
+    const char* name;
+    const char* caption;
+    const char* key;
+  } items[] = {{"CompareWith1", "Compare with…", ""},
+               {"NextDifference1", "下一处不同", "F7"},
+               {"PreviousDifference1", "上一处不同", "Shift+F7"},
+               {"EndCompare1", "End compare", ""}};
+  for (const auto& i : items) {
+    QAction* item = w.Find<QAction>(i.name);
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(w.Find<QMenu>("File1")->actions().contains(item)) << i.name;
+    EXPECT_EQ(item->text(), U(i.caption));
+    EXPECT_EQ(item->shortcut(), QKeySequence(QString::fromLatin1(i.key)));
+  }
+}
+
+TEST_F(CompareWindow, OtherTablesLayoutsAndUnopenedPagesAreRefused) {
+  // A page without a table asks for no file.
+  w.ShowPage(ot::kGatePage);
+  w.Find<QAction>("CompareWith1")->trigger();
+  EXPECT_TRUE(w.port.dialogs.empty());
+  EXPECT_TRUE(w.StatusMessage().contains(U("还没有打开表格")));
+
+  const std::string gate = WriteScrambled(dir, "Gate.bmd", Gates());
+  Open(gate);
+  const struct {
+    std::string path;
+    const char* words;
+  } cases[] = {
+      {WriteScrambled(dir, "Gate1x.bmd", Gates(256)),
+       "这一页是 Gate.bmd (97 to 99B+), 所选文件是 Gate.bmd (1.X)"},
+      {WriteScrambled(dir, "Item.bmd", std::string(38916, '\0'), 76),
+       "这一页是 Gate.bmd (97 to 99B+), 所选文件是 Item.bmd (99B+, 1.x)"},
+      {WriteScrambled(dir, "odd.bmd", std::string(901, '\0')), "不支持BMD文件类型"},
+  };
+  GridModel* model = w.form.gridView(ot::kGatePage)->gridModel();
+  for (const auto& c : cases) {
+    w.port.messages.clear();
+    CompareWith(c.path);
+    ASSERT_EQ(w.port.messages.size(), 1u) << c.words;
+    EXPECT_NE(w.port.messages[0].text.find(c.words), std::string::npos) << w.port.messages[0].text;
+    EXPECT_EQ(w.form.comparedState(ot::kGatePage), nullptr);
+    EXPECT_TRUE(Marked(model).empty());
+    EXPECT_FALSE(Count()->isVisible());
+    EXPECT_EQ(w.form.state().ActivePageIndex, ot::kGatePage);
+  }
+
+  // A table of another layout opened on the compared page ends the compare.
+  w.port.messages.clear();
+  std::string changed = Gates();
+  changed[0] = 9;
+  CompareWith(WriteScrambled(dir, "Other.bmd", changed));
+  EXPECT_EQ(Marked(model), (std::vector<Cell>{{1, 1}}));
+  Open(WriteScrambled(dir, "Gate1x.bmd", Gates(256)));
+  EXPECT_EQ(w.form.comparedState(ot::kGatePage), nullptr);
+  EXPECT_TRUE(Marked(model).empty());
+  EXPECT_TRUE(w.StatusMessage().contains(U("比较已结束")));
+}
+
+TEST_F(CompareWindow, MessageRowsThatOnlyOneFileHas) {
+  const std::string four = dir.File("Message.wtf");
+  ottest::WriteFile(four, ottest::MessageFileBytes(std::string(28, 'h'), {{1, 2, "one", 0},
+                                                                          {3, 4, "two", 0},
+                                                                          {5, 6, "three", 0},
+                                                                          {7, 8, "four", 0}}));
+  const std::string two = dir.File("two.wtf");
+  ottest::WriteFile(two, ottest::MessageFileBytes(std::string(28, 'h'),
+                                                  {{1, 2, "one", 0}, {3, 9, "two", 0}}));
+  Open(four);
+  CompareWith(two);
+  GridModel* model = w.form.gridView(ot::kMessagePage)->gridModel();
+  // Row 2's type, and every cell of the rows the other file lacks.
+  EXPECT_EQ(Marked(model), (std::vector<Cell>{{2, 2}, {1, 3}, {2, 3}, {3, 3}, {4, 3}, {1, 4},
+                                              {2, 4}, {3, 4}, {4, 4}}));
+  EXPECT_EQ(model->index(3, 4).data(Qt::ToolTipRole).toString(), U("对方文件没有这一行"));
+  EXPECT_EQ(Count()->text(), U("与 two.wtf 比较: 9 处不同"));
+
+  Open(two);
+  CompareWith(four);
+  EXPECT_EQ(Marked(model), (std::vector<Cell>{{2, 2}}));
+  EXPECT_EQ(Count()->text(), U("与 Message.wtf 比较: 1 处不同, 对方多 2 行"));
+}
+
+}  // namespace
