@@ -803,12 +803,13 @@ TEST(CliDiff, OtherTablesLayoutsFilesAndCommandLinesExitTwo) {
   ottest::TempDir dir;
   const std::string gate100 = dir.File("Gate.bmd"), gate256 = dir.File("gate-1x.bmd"),
                     skill = dir.File("Skill.bmd"), odd = dir.File("odd.bmd"),
-                    strange = dir.File("two\nlines.bmd");
+                    strange = dir.File("two\nlines.bmd"), csi = dir.File("x\x9b.bmd");
   ottest::WriteFile(gate100, std::string(900, '\0'));
   ottest::WriteFile(gate256, std::string(2304, '\0'));
   ottest::WriteFile(skill, std::string(15364, '\0'));
   ottest::WriteFile(odd, std::string(901, '\0'));
   ottest::WriteFile(strange, std::string(900, '\0'));
+  ottest::WriteFile(csi, std::string(900, '\0'));
   struct Case {
     std::vector<std::string> args;
     std::string words;
@@ -825,6 +826,8 @@ TEST(CliDiff, OtherTablesLayoutsFilesAndCommandLinesExitTwo) {
       {{"diff", gate100, odd}, odd + ": 文件打开出错: 不支持BMD文件类型", 1},
       {{"diff", odd, gate100}, odd + ": 文件打开出错", 1},
       {{"diff", strange, gate256}, "'" + dir.File("two") + "'$'\\n''lines.bmd' (Gate.bmd", 1},
+      // A byte that is not UTF-8 (a terminal's CSI) is written out in octal.
+      {{"diff", gate256, csi}, "with '" + dir.File("x") + "'$'\\233''.bmd' (Gate.bmd", 1},
       {{"diff", gate100}, "diff takes 2 files", 2},
       {{"diff", gate100, gate100, gate100}, "diff takes 2 files", 2},
       {{"diff", gate100, gate100, "--format", "tsv"}, "--format takes text or csv", 2},

@@ -216,39 +216,59 @@ int Export(TEditorState& state, const Options& o) {
   return ExportBtnClick(state, port) == SaveOutcome::Saved ? kDone : kRefused;
 }
 
+// The length of the UTF-8 sequence of a printable character at the start of text: 0 for a
+// byte that starts none, or a C1 control character (which some terminals obey).
+size_t PrintableUtf8(std::string_view text) {
+  const auto lead = static_cast<unsigned char>(text[0]);
+  const size_t n = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+  if (n == 0 || n > text.size()) return 0;
+  uint32_t code = lead & (0x7F >> n);
+  for (size_t i = 1; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if ((c & 0xC0) != 0x80) return 0;
+    code = (code << 6) | (c & 0x3F);
+  }
+  const bool overlong = (n == 3 && code < 0x800) || (n == 4 && code < 0x10000);
+  if (overlong || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) || code < 0xA0) return 0;
+  return n;
+}
+
 // A file name as a shell would need it quoted: unchanged when it is made of characters that
-// need no quoting, else in single quotes, with control characters written as $'\n' or
-// $'\ooo' outside them, so that no name can break a line or reach the terminal as a
-// control sequence.
+// need no quoting, else in single quotes, with control characters and bytes that are not
+// printable UTF-8 written as $'\n' or $'\ooo' outside them, so that no name can break a
+// line or reach the terminal as a control sequence.
 std::string QuotedName(std::string_view name) {
-  auto plain = [](unsigned char c) {
-    return std::isalnum(c) || c >= 0x80 || std::strchr("%+,-./:=@_^", c);
-  };
-  if (!name.empty() && std::all_of(name.begin(), name.end(), plain)) return std::string(name);
   std::string out;
   bool open = false;  // inside a '...' part
-  for (unsigned char c : name) {
-    if (c < 0x20 || c == 0x7F) {
-      if (open) out += '\'';
+  bool quoted = name.empty();
+  for (size_t i = 0; i < name.size();) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    size_t n = c < 0x80 ? (c >= 0x20 && c != 0x7F ? 1 : 0) : PrintableUtf8(name.substr(i));
+    if (n == 0) {
+      static constexpr std::string_view kNamed[] = {"a", "b", "t", "n", "v", "f", "r"};
+      const std::string code = c >= 7 && c <= 13 ? std::string(kNamed[c - 7])
+                                                 : std::to_string(c >> 6) +
+                                                       std::to_string((c >> 3) & 7) +
+                                                       std::to_string(c & 7);
+      out += std::string(open ? "'" : "") + "$'\\" + code + "'";
       open = false;
-      static constexpr std::string_view kNamed[] = {"\\a", "\\b", "\\t", "\\n", "\\v", "\\f", "\\r"};
-      char code[8];
-      if (c >= 7 && c <= 13)
-        std::snprintf(code, sizeof code, "%s", kNamed[c - 7].data());
-      else
-        std::snprintf(code, sizeof code, "\\%03o", c);
-      out += "$'" + std::string(code) + "'";
+      quoted = true;
+      ++i;
       continue;
     }
     if (!open) out += '\'';
     open = true;
-    if (c == '\'')
+    if (c == '\'') {
       out += "'\\''";
-    else
-      out += static_cast<char>(c);
+    } else {
+      if (n == 1 && !std::isalnum(c) && !std::strchr("%+,-./:=@_^", c)) quoted = true;
+      out.append(name.substr(i, n));
+    }
+    quoted = quoted || c == '\'';
+    i += n;
   }
   if (open) out += '\'';
-  return out.empty() ? "''" : out;
+  return quoted ? out : std::string(name);
 }
 
 // A cell or entry text of a difference in the output encoding; a text that is not valid
