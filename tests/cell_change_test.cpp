@@ -17,7 +17,7 @@ ot::StringGrid Entries(int n) {
 
 std::vector<std::string> Column(const ot::StringGrid& grid, int col) {
   std::vector<std::string> cells;
-  for (int r = 1; r < grid.RowCount(); ++r) cells.push_back(grid.Cells(col, r));
+  for (int r = 1; r < grid.RowCount(); ++r) cells.emplace_back(grid.Cells(col, r));
   return cells;
 }
 

@@ -65,7 +65,7 @@ std::string Stored(const std::string& plain) { return ottest::Scramble(plain, 0,
 
 struct DialogFixture : ottest::TableFixture {
   DialogFixture() : TableFixture("Dialog.bmd") {}
-  std::string& Cell(int col, int row) { return state.DialogStrGrid.Cells(col, row); }
+  ot::CellRef Cell(int col, int row) { return state.DialogStrGrid.Cells(col, row); }
 };
 
 const char* const kTitles[19] = {"编号",          "文本内容",      "子文本数量",    "触发事件编号1",

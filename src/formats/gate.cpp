@@ -52,7 +52,7 @@ class GateTable : public RecordTable {
     lines.push_back(layout == 0 ? "//gate.bmd 97->99B+" : "//gate.bmd 1.X");
     const int records = kLayouts[layout].Records;
     for (int r = 1; r <= records; ++r) {
-      std::string line = CellText(grid, 0, r);
+      std::string line(CellText(grid, 0, r));
       for (int c = 1; c <= 9; ++c) {
         line += ' ';
         line += CellText(grid, c, r);

@@ -102,7 +102,7 @@ std::optional<std::string> MessageFile::Save(TEditorState& state) {
   for (int r = 1; r < grid.RowCount(); ++r) {
     const int32_t serial = CellInt(grid, 1, r);
     const int32_t type = CellInt(grid, 2, r);
-    const std::string& text = CellText(grid, 4, r);
+    const std::string_view text = CellText(grid, 4, r);
     if (text.size() > kMaxText) {
       notSaved_ = "第" + std::to_string(r) + "行的信息内容有" + std::to_string(text.size()) +
                   "字节, 超过了一条信息最多能存放的255字节, 文件未保存.";

@@ -41,7 +41,7 @@ RowsChange RemovalOf(const StringGrid& grid, std::vector<int> rows) {
     if (r < 1 || r >= grid.RowCount()) continue;
     change.Rows.push_back(r);
     std::vector<std::string> cells;
-    for (int c = 0; c < grid.ColCount(); ++c) cells.push_back(grid.Cells(c, r));
+    for (int c = 0; c < grid.ColCount(); ++c) cells.emplace_back(grid.Cells(c, r));
     change.Cells.push_back(std::move(cells));
   }
   return change;

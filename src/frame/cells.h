@@ -11,9 +11,8 @@
 namespace ot {
 
 // The text of a cell; a position outside the grid reads as an empty cell.
-inline const std::string& CellText(const StringGrid& grid, int col, int row) {
-  static const std::string kEmpty;
-  return grid.Contains(col, row) ? grid.Cells(col, row) : kEmpty;
+inline std::string_view CellText(const StringGrid& grid, int col, int row) {
+  return grid.Contains(col, row) ? grid.Cells(col, row) : std::string_view();
 }
 
 inline int32_t CellInt(const StringGrid& grid, int col, int row) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "frame/grid.h"
+
 namespace ot {
 
 inline uint8_t GetU8(const uint8_t* p) { return p[0]; }
@@ -41,6 +43,14 @@ inline void AssignDecimal(std::string& cell, Integer value) {
   cell.resize(n);
   char* d = cell.data();
   for (size_t i = 0; i < n; ++i) d[i] = buf[i];
+}
+
+// Sets a grid cell to the decimal text of a number.
+template <typename Integer>
+inline void AssignDecimal(CellRef cell, Integer value) {
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, value);
+  cell = std::string_view(buf, static_cast<size_t>(r.ptr - buf));
 }
 
 // A text field: its bytes up to the first NUL, or the whole field when it holds none.

@@ -168,9 +168,9 @@ std::vector<CellChange> ReplaceAll(const StringGrid& grid, std::string_view need
   const Matcher matcher(needleUtf8, options);
   for (int row = 1; row < grid.RowCount(); ++row) {
     for (int col = firstCol; col < grid.ColCount(); ++col) {
-      const std::string& cell = grid.Cells(col, row);
+      const std::string_view cell = grid.Cells(col, row);
       auto after = matcher.Replace(cell, replacementUtf8);
-      if (after) changes.push_back({col, row, cell, std::move(*after)});
+      if (after) changes.push_back({col, row, std::string(cell), std::move(*after)});
     }
   }
   return changes;

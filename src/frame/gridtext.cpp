@@ -15,31 +15,31 @@ bool NeedsQuotes(std::string_view cell) {
   return cell.find_first_of(",\"\r\n") != std::string_view::npos;
 }
 
-void AppendCell(std::string& out, const std::string& cell, size_t row, size_t col,
+void AppendCell(std::string& out, std::string_view cell, size_t row, size_t col,
                 GridFormat format, GridEncoding encoding) {
   std::string converted;
-  const std::string* text = &cell;
+  std::string_view text = cell;
   if (encoding == GridEncoding::Utf8) {
     auto utf8 = TryCp936ToUtf8(cell);
     if (!utf8)
       throw DataError("the cell at " + Where(row, col) +
                       " is not valid code page 936 text; use --encoding gbk to pass its bytes");
     converted = std::move(*utf8);
-    text = &converted;
+    text = converted;
   }
   if (format == GridFormat::Tsv) {
-    if (text->find_first_of("\t\r\n") != std::string::npos)
+    if (text.find_first_of("\t\r\n") != std::string_view::npos)
       throw DataError("the cell at " + Where(row, col) +
                       " holds a tab or a line break, which TSV cannot hold; use --format csv");
-    out += *text;
+    out += text;
     return;
   }
-  if (!NeedsQuotes(*text)) {
-    out += *text;
+  if (!NeedsQuotes(text)) {
+    out += text;
     return;
   }
   out += '"';
-  for (char c : *text) {
+  for (char c : text) {
     if (c == '"') out += '"';
     out += c;
   }
@@ -69,7 +69,7 @@ std::string WriteText(size_t rows, size_t cols, CellAt cellAt, GridFormat format
 std::string WriteGridText(const StringGrid& grid, GridFormat format, GridEncoding encoding) {
   struct At {
     const StringGrid& g;
-    const std::string& operator()(size_t c, size_t r) const {
+    std::string_view operator()(size_t c, size_t r) const {
       return g.Cells(static_cast<int>(c), static_cast<int>(r));
     }
     size_t ColsOf(size_t) const { return static_cast<size_t>(g.ColCount()); }
@@ -81,7 +81,7 @@ std::string WriteGridText(const StringGrid& grid, GridFormat format, GridEncodin
 std::string WriteRowsText(const GridRows& rows, GridFormat format, GridEncoding encoding) {
   struct At {
     const GridRows& rows;
-    const std::string& operator()(size_t c, size_t r) const { return rows[r][c]; }
+    std::string_view operator()(size_t c, size_t r) const { return rows[r][c]; }
     size_t ColsOf(size_t r) const { return rows[r].size(); }
   };
   return WriteText(rows.size(), 0, At{rows}, format, encoding);

@@ -163,7 +163,7 @@ int RecordTable::CurrentLayout(const TEditorState& state) const {
     case LayoutChoice::Single:
       return 0;
     case LayoutChoice::Marker: {
-      const std::string& cell = CellText(grid, declaration_.MarkerCol, 0);
+      const std::string_view cell = CellText(grid, declaration_.MarkerCol, 0);
       for (size_t l = 0; l < layouts.size(); ++l)
         if (!layouts[l].Marker.empty() && cell == texts_[l].Marker) return static_cast<int>(l);
       return -1;

@@ -82,7 +82,7 @@ RowFilter::RowFilter(std::span<const ColumnFilter> filters) {
 bool RowFilter::Passes(const StringGrid& grid, int row) const {
   for (const Column& c : columns_) {
     if (!grid.Contains(c.Col, row)) return false;
-    const std::string& cell = grid.Cells(c.Col, row);
+    const std::string_view cell = grid.Cells(c.Col, row);
     if (c.Test ? !PassesNumberTest(*c.Test, cell) : !CellMatches(cell, c.Text, {})) return false;
   }
   return true;
@@ -115,8 +115,8 @@ std::vector<int> ViewRows(const StringGrid& grid, const RowFilter& filter, SortK
     return rows;
   }
   std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
-    const std::string& x = grid.Cells(sort.Col, a);
-    const std::string& y = grid.Cells(sort.Col, b);
+    const std::string_view x = grid.Cells(sort.Col, a);
+    const std::string_view y = grid.Cells(sort.Col, b);
     return descending ? y < x : x < y;
   });
   return rows;

@@ -11,7 +11,7 @@
 
 namespace {
 
-QString Decode(const std::string& cell) {
+QString Decode(std::string_view cell) {
   return QString::fromStdString(ot::Cp936ToUtf8Lossy(cell));
 }
 
@@ -82,7 +82,7 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
   const int col = index.column();
   const int row = index.row() + 1;
   if (role != Qt::EditRole || !editable_ || col == 0 || !grid_->Contains(col, row)) return false;
-  std::string& cell = grid_->Cells(col, row);
+  ot::CellRef cell = grid_->Cells(col, row);
   const QString text = value.toString();
   if (text == Decode(cell)) return true;
   std::optional<std::string> bytes;
@@ -96,10 +96,10 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     return false;
   }
   if (sink_) {
-    sink_({{col, row, cell, std::move(*bytes)}});
+    sink_({{col, row, cell.Str(), std::move(*bytes)}});
     return true;
   }
-  cell = std::move(*bytes);
+  cell = *bytes;
   emit dataChanged(index, index);
   return true;
 }

@@ -915,7 +915,7 @@ void TMainForm::copyCells() {
   for (int r = rect->top; r <= rect->bottom; ++r) {
     auto& line = rows.emplace_back();
     for (int c = rect->left; c <= rect->right; ++c)
-      line.push_back(grid.Contains(c, r) ? grid.Cells(c, r) : std::string());
+      line.emplace_back(grid.Contains(c, r) ? grid.Cells(c, r) : std::string_view());
   }
   try {
     const std::string text = ot::WriteRowsText(rows, ot::GridFormat::Tsv, ot::GridEncoding::Utf8);
@@ -955,7 +955,7 @@ void TMainForm::pasteCells() {
       clipped = true;
       return;
     }
-    changes.push_back({c, r, grid.Cells(c, r), text});
+    changes.push_back({c, r, std::string(grid.Cells(c, r)), text});
   };
   if (rows.size() == 1 && rows[0].size() == 1 && rect->rows() * rect->cols() > 1) {
     // One cell pasted onto a range fills the range.
@@ -982,7 +982,7 @@ void TMainForm::clearCells() {
   for (const QModelIndex& i : cells) {
     const int c = i.column();
     const int r = i.row() + 1;
-    if (c >= 1 && grid.Contains(c, r)) changes.push_back({c, r, grid.Cells(c, r), std::string()});
+    if (c >= 1 && grid.Contains(c, r)) changes.push_back({c, r, std::string(grid.Cells(c, r)), std::string()});
   }
   pushChanges(page, std::move(changes), QStringLiteral("清除"));
 }
@@ -1058,7 +1058,7 @@ void TMainForm::replaceInPage() {
   if (current.isValid() && c >= 1 && grid.Contains(c, r) &&
       ot::CellMatches(grid.Cells(c, r), needle, findBar_->options())) {
     if (auto after = ot::ReplaceInCell(grid.Cells(c, r), needle, replacement, findBar_->options())) {
-      pushChanges(page, {{c, r, grid.Cells(c, r), std::move(*after)}}, QStringLiteral("替换"));
+      pushChanges(page, {{c, r, std::string(grid.Cells(c, r)), std::move(*after)}}, QStringLiteral("替换"));
     } else {
       showStatusMessage(QStringLiteral("这个单元格的文字无法替换(含有无法解码的字节)"));
       return;

@@ -39,7 +39,7 @@ using wintest::Window;
 using wintest::Press;
 using wintest::Type;
 using wintest::WriteGate;
-QString Shown(const std::string& cp936) { return QString::fromStdString(ot::Cp936ToUtf8Lossy(cp936)); }
+QString Shown(std::string_view cp936) { return QString::fromStdString(ot::Cp936ToUtf8Lossy(cp936)); }
 
 struct GridCase {
   int page;
