@@ -60,7 +60,7 @@ std::string Hex(Bytes bytes) {
 }
 
 std::string RecordLabel(const Side& side, int row) {
-  std::string label = CellText(side.grid, 0, row);
+  std::string label(CellText(side.grid, 0, row));
   // Numbers within blocks repeat; the grid row tells the records apart.
   if (side.layout.Numbering == RowNumbering::WithinBlock)
     label += " (row " + std::to_string(row) + ")";
@@ -149,7 +149,7 @@ std::string ColumnTitle(const Side& side, int col) {
 // The cells of a row from column 1 on, as one CSV line.
 std::string EntryLine(const Side& side, int row) {
   std::vector<std::string> cells;
-  for (int c = 1; c < side.grid.ColCount(); ++c) cells.push_back(side.grid.Cells(c, row));
+  for (int c = 1; c < side.grid.ColCount(); ++c) cells.emplace_back(side.grid.Cells(c, row));
   std::string line = WriteRowsText({cells}, GridFormat::Csv, GridEncoding::Gbk);
   if (line.ends_with("\r\n")) line.resize(line.size() - 2);
   return line;
@@ -197,10 +197,11 @@ std::vector<TableDifference> DiffTables(const TEditorState& a, int pageA, const 
   for (int row = 1; row <= common; ++row) {
     const std::string record = RecordLabel(sideA, row);
     for (int c = 1; c < columns; ++c) {
-      const std::string& textA = CellText(sideA.grid, c, row);
-      const std::string& textB = CellText(sideB.grid, c, row);
+      const std::string_view textA = CellText(sideA.grid, c, row);
+      const std::string_view textB = CellText(sideB.grid, c, row);
       if (textA == textB) continue;
-      out.push_back({DifferenceKind::Cell, row, record, c, ColumnTitle(sideA, c), textA, textB});
+      out.push_back({DifferenceKind::Cell, row, record, c, ColumnTitle(sideA, c),
+                     std::string(textA), std::string(textB)});
     }
     const std::optional<Bytes> recordA = sideA.Record(row), recordB = sideB.Record(row);
     if (recordA && recordB) {
