@@ -19,19 +19,12 @@ StringGrid::StringGrid(int colCount, int rowCount) : cols_(0), rows_(0) {
   cells_.resize(static_cast<size_t>(cols_) * static_cast<size_t>(rows_));
 }
 
-std::string_view StringGrid::View(size_t index) const {
-  const Slot& slot = cells_[index];
-  if (slot.Length & kInline)
-    return {reinterpret_cast<const char*>(&slot), (slot.Length >> 24) & 0x7F};
-  return {arena_.data() + slot.Offset, slot.Length};
-}
-
-void StringGrid::Set(size_t index, std::string_view text) {
+void StringGrid::SetSlow(size_t index, std::string_view text) {
   // A text that lies in the arena (another cell's) is copied first: appending may move it.
   if (!text.empty() && !arena_.empty() && text.data() >= arena_.data() &&
       text.data() < arena_.data() + arena_.size()) {
     const std::string copy(text);
-    Set(index, copy);
+    SetSlow(index, copy);
     return;
   }
   Slot& slot = cells_[index];

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -86,8 +87,26 @@ class StringGrid {
   size_t Index(int col, int row) const {
     return static_cast<size_t>(row) * static_cast<size_t>(cols_) + static_cast<size_t>(col);
   }
-  std::string_view View(size_t index) const;
-  void Set(size_t index, std::string_view text);
+  std::string_view View(size_t index) const {
+    const Slot& slot = cells_[index];
+    if (slot.Length & kInline)
+      return {reinterpret_cast<const char*>(&slot), (slot.Length >> 24) & 0x7F};
+    return {arena_.data() + slot.Offset, slot.Length};
+  }
+  void Set(size_t index, std::string_view text) {
+    Slot& slot = cells_[index];
+    // The common case, a short text over a short text, without a call.
+    if (text.size() <= kInlineMax && (slot.Length & kInline)) {
+      Slot inlined;
+      if (!text.empty()) std::memcpy(&inlined, text.data(), text.size());
+      inlined.Length = (inlined.Length & 0x00FFFFFFu) | kInline |
+                       (static_cast<uint32_t>(text.size()) << 24);
+      slot = inlined;
+      return;
+    }
+    SetSlow(index, text);
+  }
+  void SetSlow(size_t index, std::string_view text);
   void Compact();
 
   int cols_;
