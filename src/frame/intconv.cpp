@@ -6,7 +6,12 @@
 namespace ot {
 
 std::string ConversionMessage(std::string_view cellText) {
-  return "'" + Cp936ToUtf8Lossy(cellText) + "' is not a valid integer value";
+  // Appended in place: GCC 12 warns (-Wrestrict, falsely) when a literal is prepended to a
+  // temporary string with operator+.
+  std::string message = "'";
+  message += Cp936ToUtf8Lossy(cellText);
+  message += "' is not a valid integer value";
+  return message;
 }
 
 namespace {
