@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing and running the editor need.
+# Installs the Debian packages that every make target and test uses: building, testing,
+# fuzzing, benchmarks, screenshots, packaging and the install check.
 # Only packages that are missing are installed; uses sudo when not run as root.
 set -euo pipefail
 
 packages=(
+  # build: the compiler, CMake and Ninja, Qt 6 and the keyboard library its CMake looks for
   build-essential cmake ninja-build pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-qpa-plugins
-  fonts-wqy-microhei
-  xvfb xauth
+  qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev
+  # run: the platform plugins, a font with Chinese glyphs, Qt's own translations
+  qt6-qpa-plugins fonts-wqy-microhei qt6-translations-l10n
+  # tests, benchmarks and fuzzing (clang's libFuzzer), the window under a virtual display
+  libgtest-dev libgmock-dev libbenchmark-dev git
   clang libclang-rt-14-dev
-  dpkg-dev librsvg2-bin desktop-file-utils appstream
-  git
+  xvfb xauth
+  # icons, packaging and the install check: rsvg-convert, dpkg-shlibdeps, file (CPack's
+  # Debian generator), the validators, the MIME database, man and lintian
+  librsvg2-bin dpkg-dev file desktop-file-utils appstream shared-mime-info man-db lintian
 )
 
 missing=()
@@ -23,7 +28,16 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "install-deps.sh: these Debian packages are missing: ${missing[*]}" >&2
+    echo "install-deps.sh: run this script as root, or install sudo, to install them" >&2
+    exit 1
+  fi
+  SUDO="sudo"
+fi
 echo "Installing: ${missing[*]}"
-$SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Waits for another package manager (an unattended upgrade, say) instead of failing.
+lock=(-o DPkg::Lock::Timeout=600)
+$SUDO apt-get "${lock[@]}" update -qq
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get "${lock[@]}" install -y -qq --no-install-recommends "${missing[@]}"
