@@ -1,11 +1,21 @@
 #include "window/application.h"
 
+#include <QDirIterator>
 #include <QMessageBox>
 #include <exception>
 
 #include "frame/version.h"
 
+QIcon ApplicationIcon() {
+  QIcon icon;
+  QDirIterator it(QStringLiteral(":/icons"), {QStringLiteral("*.png")}, QDir::Files,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) icon.addFile(it.next());
+  return icon;
+}
+
 OtApplication::OtApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  setWindowIcon(ApplicationIcon());
   setApplicationName(QString::fromUtf8(ot::kApplicationTitle.data(),
                                        static_cast<qsizetype>(ot::kApplicationTitle.size())));
   setApplicationVersion(QString::fromLatin1(ot::kVersion.data(),

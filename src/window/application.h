@@ -4,6 +4,10 @@
 #pragma once
 
 #include <QApplication>
+#include <QIcon>
+
+// The application's icon: the desktop icon's drawing at every size the build rendered.
+QIcon ApplicationIcon();
 
 class OtApplication : public QApplication {
   Q_OBJECT

@@ -203,7 +203,6 @@ TMainForm::TMainForm(QWidget* parent)
   Named(this, "TMainForm");
   // The placeholder shows a mark while any page has unsaved changes.
   setWindowTitle(Utf8(ot::kWindowCaption) + QStringLiteral("[*]"));
-  setWindowIcon(QIcon(QStringLiteral(":/app.png")));
   undoGroup_ = new QUndoGroup(this);
   buildActions();
   buildPages();

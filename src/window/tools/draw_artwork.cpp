@@ -1,5 +1,6 @@
-// Draws the editor's pictures (window icon, toolbar images, About page pictures) into a
-// folder: ot-artwork DIR. The PNG files in resources/ are made by this program.
+// Draws the editor's pictures (toolbar images, About page pictures) into a folder:
+// ot-artwork DIR. The PNG files in resources/ are made by this program; the application
+// icon is rendered from resources/icons/ at build time.
 #include <QDir>
 #include <QFont>
 #include <QGuiApplication>
@@ -11,6 +12,8 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+
+#include "frame/version.h"
 
 namespace {
 
@@ -74,16 +77,6 @@ int main(int argc, char** argv) {
   const QString dir = QString::fromLocal8Bit(argv[1]);
   QDir().mkpath(dir);
   bool ok = true;
-
-  ok &= Draw(dir + "/app.png", {64, 64}, [](QPainter& p) {
-    QLinearGradient g(0, 0, 64, 64);
-    g.setColorAt(0, kTeal);
-    g.setColorAt(1, kInk);
-    p.setPen(Qt::NoPen);
-    p.setBrush(g);
-    p.drawRoundedRect(QRectF(2, 2, 60, 60), 12, 12);
-    Sheet(p, QRectF(12, 14, 40, 36), 4, 4, kGold);
-  });
 
   ok &= Draw(dir + "/open.png", {16, 16}, [](QPainter& p) {
     p.setPen(QPen(QColor(0x8a, 0x60, 0x10), 1));
@@ -172,7 +165,8 @@ int main(int argc, char** argv) {
     p.setFont(small);
     p.setPen(QColor(0xf4, 0xe6, 0xc4));
     p.drawText(QRectF(72, 36, 200, 20), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("Client Tools  V0.66.01.18"));
+               QStringLiteral("Client Tools  ") +
+                   QString::fromLatin1(ot::kVersion.data(), static_cast<qsizetype>(ot::kVersion.size())));
   });
 
   ok &= Draw(dir + "/about-sheet.png", {149, 213}, [](QPainter& p) {
