@@ -41,9 +41,11 @@ fuzz-build: deps
 	  -DOT_SANITIZE=ON -DOT_FUZZ=ON -DOT_WINDOW=OFF -DOT_TESTS=OFF -DOT_FUZZ_SECONDS=$(FUZZ_SHORT_SECONDS)
 	cmake --build $(BUILD)/fuzz
 
-test: asan fuzz-build
+# The release build's own test installs it, packages it and runs lintian on the package.
+test: asan fuzz-build release
 	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD)/asan --output-on-failure -j2
 	ctest --test-dir $(BUILD)/fuzz --output-on-failure
+	ctest --test-dir $(BUILD)/release --output-on-failure
 
 # Each fuzz target for FUZZ_SECONDS (default 60) from its seeds and kept regressions; new
 # corpus entries stay in build/fuzz/corpus. A crash leaves its input in build/fuzz/.
