@@ -4,13 +4,35 @@
 #include <QDir>
 #include <QStringList>
 #include <QTimer>
+#include <cstdio>
+#include <cstring>
 #include <exception>
 
 #include "window/application.h"
 #include "window/file_open.h"
 #include "window/main_form.h"
 
+namespace {
+
+// Whether Qt has anywhere to open the window: a platform chosen by the user, or an X or
+// Wayland display. Without one Qt aborts with a page about its platform plugins.
+bool HasDisplay(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
+      return true;
+  return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
+         !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (!HasDisplay(argc, argv)) {
+    std::fputs("ot-editor: no display (DISPLAY and WAYLAND_DISPLAY are unset): start it in a "
+               "desktop session, or as xvfb-run ot-editor\n",
+               stderr);
+    return 1;
+  }
   OtApplication app(argc, argv);
   QGuiApplication::setDesktopFileName(QStringLiteral("io.orveltarn.ClientTools"));
   try {
