@@ -79,8 +79,10 @@ TEST(MainForm, PagesAndGridsAtStart) {
   ot::TEditorState& state = w.form.state();
   EXPECT_EQ(w.form.objectName(), "TMainForm");
   // The placeholder marks unsaved changes; without any the caption shows as it is.
-  EXPECT_EQ(w.form.windowTitle(), U("Orvel Tarn Client Tools  V0.66.01.18[*]"));
-  EXPECT_EQ(w.form.windowHandle()->title(), U("Orvel Tarn Client Tools  V0.66.01.18"));
+  const QString caption = QString::fromUtf8(ot::kWindowCaption.data(),
+                                            static_cast<qsizetype>(ot::kWindowCaption.size()));
+  EXPECT_EQ(w.form.windowTitle(), caption + "[*]");
+  EXPECT_EQ(w.form.windowHandle()->title(), caption);
   QTabWidget* pages = w.pages();
   ASSERT_EQ(pages->count(), 10);
   EXPECT_EQ(pages->currentIndex(), ot::kAboutPage);
