@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Core benchmarks on the largest table, the item table's Kor 1.02B layout (688132 bytes,
 // 8192 records of 84 bytes), each with its baseline in the same run.
 #include <benchmark/benchmark.h>

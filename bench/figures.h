@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The figures that make bench prints: a measured value against a baseline measured in the
 // same run, and the target the ratio (or the value) must meet.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // make bench: runs the benchmarks, prints each figure with its baseline, ratio and target,
 // and writes them to a JSON file (--results FILE).
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Window benchmarks: opening the largest item table until its grid has painted, against the
 // same window opening a table of one row and against a QTableWidget filled with the cells;
 // and the editor's peak memory with that table open against the editor with nothing open.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Without the window there are no window figures.
 #include "figures.h"
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The application icon: one drawing, resources/icons/ID.svg, rendered at the fixed sizes of
 # the hicolor theme. The same PNG files are installed for the desktop and compiled into the
 # window as its icon. Included where the files are made (the window) and where they are

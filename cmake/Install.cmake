@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Install rules: the two programs with their man pages, and for the window its desktop
 # entry with its MIME types, icons and AppStream metainfo. Included after src/ so that the
 # targets are known.
@@ -47,3 +48,9 @@ if(TARGET ot-editor)
   endforeach()
 endif()
 
+
+# Every source file names its licence; this catches a file added without the line.
+if(OT_TESTS)
+  add_test(NAME sources_name_licence
+           COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/check-licence.sh ${PROJECT_SOURCE_DIR})
+endif()

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # make package: a Debian package of what the install rules install, under /usr. Its
 # dependencies are the shared libraries the programs link (dpkg-shlibdeps) and what the
 # window needs besides at run time. Only an optimised build without sanitizers is packaged:

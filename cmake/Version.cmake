@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The version is written once, as the project's version in CMakeLists.txt; everything that
 # shows it is generated from it here and in the install and package rules: the header
 # frame/version.h (window caption, ot-table --version), the man pages, the AppStream

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The properties the fuzz targets check, shared with the regression test that replays the
 // inputs the fuzzers once found. Each check aborts on a violated property.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target: see checks.h for the property.
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs one fuzz target for SECONDS from its generated seeds and kept regression inputs.
 execute_process(COMMAND ${SEEDS} ${TARGET} ${CORPUS} RESULT_VARIABLE seeded)
 if(NOT seeded EQUAL 0)

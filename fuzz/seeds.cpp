@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the seed corpus of a fuzz target into a folder: ot-fuzz-seeds TARGET DIR.
 #include <cstdio>
 #include <filesystem>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs a release build into a temporary prefix and checks what arrives there: the files,
 # the desktop entry and the AppStream metainfo by their validators, the MIME types by
 # building a MIME database from them, the icons' sizes, the man pages, the installed

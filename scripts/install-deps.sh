@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages that every make target and test uses: building, testing,
 # fuzzing, benchmarks, screenshots, packaging and the install check.
 # Only packages that are missing are installed; uses sudo when not run as root.

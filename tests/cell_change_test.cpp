@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rows of a variable table inserted and removed as undoable changes.
 #include "frame/cell_change.h"
 

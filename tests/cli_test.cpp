@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ot-table as scripts use it: exit statuses, outputs and what is left on disk.
 #include <gtest/gtest.h>
 

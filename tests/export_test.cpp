@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Export command: text lists of the gate and skill pages, the table file on the others.
 #include <sys/stat.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What every table format shares, checked over one table of every format and layout: files
 // are built here from the layouts written out independently (sizes, scrambled ranges, where
 // the records lie, the values each table computes itself), never from the code under test.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replays the fuzz targets' seeds and every input they once failed on (fuzz/regressions).
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The compact string grid: every text comes back as it was set, whatever its length, however
 // often cells are rewritten, and across changes of the grid's shape.
 #include "frame/grid.h"

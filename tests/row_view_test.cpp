@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rows a view shows: number tests of filter boxes, text filters and sorting, all without
 // touching the grid's own order.
 #include "frame/row_view.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving onto failing file systems: every failure is reported with the file's name, the old
 // file stays as it was, and no temporary file is left behind.
 #include <sys/mount.h>

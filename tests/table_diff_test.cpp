@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Comparing two opened tables by record and field: the cells and hidden bytes that differ,
 // the places they are reported at, and the tables that cannot be compared.
 #include "frame/table_diff.h"

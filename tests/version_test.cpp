@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The version header that CMake generates from the project's version: the form the window
 // caption and ot-table --version show.
 #include <gtest/gtest.h>

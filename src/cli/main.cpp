@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ot-table: the editor's Open, Save and Export commands for scripts.
 #include <algorithm>
 #include <cctype>

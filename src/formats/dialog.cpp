@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dialog.bmd: the dialogues, 200 records of 1024 bytes: a text, a count and five event
 // numbers (signed), an unknown text and ten sub-texts.
 #include <memory>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Filter.bmd: the chat filter, 1000 texts of 20 bytes, followed by a check value that is
 // stored plain, carried through unchanged and shown in hexadecimal after Open.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one list of table formats, handed to the editor state when it is made:
 //   ot::TEditorState state{ot::AllFormats()};
 #pragma once

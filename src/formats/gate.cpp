@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Gate.bmd: the table of gates, nine unsigned bytes per record, in a 100-record layout
 // (900 bytes) and a 256-record layout (2304 bytes), told apart by size on Open and by the
 // grid's row count on Save. Export writes a text list.

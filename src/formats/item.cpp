@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Item.bmd: the item table in three layouts told apart by size: 96Y/97/98C (512 records of
 // 64 bytes; opened, never written), 99B+/1.x (512 of 76) and Kor 1.02B (8192 of 84), each
 // file ending in a check value that is carried through unchanged. The layout in force is

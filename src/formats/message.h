@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Message.wtf: the client's numbered, typed messages. A 28-byte header kept as it is, then
 // entries one after the other until the end of the file, each a four-byte head (serial
 // number, type, text length, spare byte) and its text, every text byte XOR the message key.

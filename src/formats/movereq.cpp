@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Movereq.bmd: the move requests, 36 records of 80 bytes behind a four-byte count of the
 // records in use, which is stored plain and recomputed by every Save.
 #include <memory>

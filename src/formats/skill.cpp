@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Skill.bmd: the skill table, 256 records in a 99B+ layout (52 bytes) and a 1.x layout
 // (60 bytes) that adds eight fields, each file ending in a check value that is carried
 // through unchanged. The layout in force is named by the version marker in cell (0,0).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Slide.bmd: the client's slide messages, five blocks of 32 texts of 256 bytes behind an
 // 8-byte file header. Each block starts with an opaque word and a count word; Save sets the
 // count word from the block's entries and keeps the header and opaque words as read. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text.bmd: the client's texts, 300 bytes each, 1500 in the 99J/99B+ layout and 2048 in the
 // 1.x layout, named by the version marker in cell (1,0).
 #include <memory>

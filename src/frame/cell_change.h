@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A change of one cell's text, kept so that a step of the window's undo stack can be done
 // and undone.
 #pragma once

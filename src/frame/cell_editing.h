@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cell editing through a page's edit box and its "修正" button, on the text page (TextStrGrid,
 // TextEdit, TextModBtn) and the slide page (SlideStrGrid, SlideEdit, SlideModBtn). The window
 // turns a mouse press into the cell under it and hands that position here.

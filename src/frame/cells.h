@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers of the save steps: a number cell through the integer conversion, with the cell's
 // position attached to the error so that callers can point at it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Open, Save and Export commands of the editor, run by the window's toolbar and menu
 // and by ot-table through a scripted port.
 #pragma once

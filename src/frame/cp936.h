@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Conversion between UTF-8 and code page 936, the code page of every text in the tables.
 // Cells hold code page 936 bytes; only the edges (window, command-line tool) convert.
 #pragma once

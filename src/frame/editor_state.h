@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor state: the window without widgets. Every grid and edit box the window shows,
 // the enabled state of the "修正" buttons, the active page, the status bar and the table
 // units with their record images. Cells and edit boxes hold code page 936 bytes; the status

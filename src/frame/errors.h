@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Error types of the core. Every error carries the message the user sees (UTF-8).
 #pragma once
 

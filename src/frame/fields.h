@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Field access inside a record: little-endian numbers of one, two or four bytes and
 // fixed-width text fields, never reading or writing outside the field.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The only place that reads and writes files. Reading takes the whole file; writing goes to a
 // temporary file in the target's folder that is flushed and renamed over the target, so the
 // target is always either the old file or the complete new one.

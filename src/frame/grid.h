@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The string grid: text cells addressed (column, row), both from 0. Row 0 is the title
 // row and column 0 the row-number column. Cells hold the file's bytes (code page 936).
 //

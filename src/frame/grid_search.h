@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Find and replace in a string grid. Cells hold code page 936 bytes; the text looked for and
 // its replacement are UTF-8 as the user typed them, and every comparison is made on the
 // cell's decoded UTF-8 text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A grid as CSV (RFC 4180) or TSV text and back: the interchange of ot-table dump and apply
 // and of the window's CSV export, import and clipboard.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bytes as a hex dump for reading: the raw bytes of a record or a cell.
 #pragma once
 

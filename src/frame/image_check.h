@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A guard of the open steps: the file image must have the size of the layout it is opened
 // as, so that no open step reads outside the image whoever calls it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The integer conversion of number cells: the text of a cell to a signed 32-bit integer.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recognition table: which table and layout a file is, by its extension and exact size.
 // It is derived from the layouts of the table units (TEditorState builds it).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The record engine: opens and saves any table of fixed records declared by the record schema.
 // Open descrambles the file image, keeps it as the layout's record image and fills the grid
 // by the fields; Save converts the cells back into the record image and scrambles a copy. A

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rows a page's view shows: the data rows of a grid in the user's sort order, less the
 // rows a column filter hides. The grid keeps its own order, which is the file's; a view only
 // maps its rows to the grid's.

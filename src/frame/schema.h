@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The record schema: a table layout declared once, as data. A field names the bytes behind
 // one grid column; a layout names the file it is recognised by, the range that is scrambled,
 // where its records lie and which field each column shows. The engine (record_table.h)

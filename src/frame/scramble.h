@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Record scrambling of the .bmd tables: a 3-byte XOR key whose position restarts at the
 // first byte of every record. The same call scrambles and descrambles.
 #pragma once

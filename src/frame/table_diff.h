@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two opened tables compared by record and field, for `ot-table diff` and the window's
 // compare: the cells that differ, and the bytes that differ where no column looks (check
 // values, unknown bytes, bytes behind a text's terminator, file headers and trailers).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The interface that every table format implements. A unit owns its record images and works
 // on the grid and edit boxes of its page in the editor state; it never touches files. Most
 // units are a declaration run by the record engine (record_table.h).

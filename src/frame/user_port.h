@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The commands' way of talking to the user: file choices and messages. The window answers
 // with Qt dialogs, ot-table with its arguments and stderr, the tests with scripted answers.
 #pragma once

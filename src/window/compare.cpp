@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's compare: a page's table against another file of the same table and layout.
 // The other file is opened by the Open command into an editor state of its own and only
 // read; the page's model marks the cells that differ from its grid, so the marks follow

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening a named file without the open dialog: a file given on the command line or dropped
 // onto the window goes through the same Open command, with the dialog answered once by the
 // name, so that the refusals, messages and status bar are those of Open.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The find bar below the pages (Ctrl+F): what to find, what to replace it with, match case,
 // whole cell, and the buttons. It only asks; the window searches the active page's grid.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/grid_history.h"
 
 #include "window/grid_model.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The undo history of the grids: each page has its own QUndoStack, and every change of a
 // grid's cells by the user is one of these commands. Pushing a command applies it.
 #pragma once

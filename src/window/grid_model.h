@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table model of one page's grid: reads the core's string grid directly, decodes code
 // page 936 only for the cells a view asks for, and encodes what the user types. Row 0 of the
 // core grid is the title row (the horizontal header); model row r is core row r + 1. Model

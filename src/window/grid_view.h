@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The view of a page's grid: a table view whose number column (column 0) stays in place
 // while the other columns scroll, like the fixed column of the original grids. The title row
 // is the horizontal header; the number column's title shows in the frozen column's header.

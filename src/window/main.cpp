@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ot-editor: starts the application, creates the main window and runs the message loop.
 // ot-editor FILE opens FILE as Open does. The hidden option --screenshots DIR writes a
 // picture of every page into DIR and exits.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window TMainForm: the page control PageC with one page per table and the About
 // page, the toolbar, the menu, the status bar and the dialogs, over the core's editor state.
 // Every control carries its name as objectName and accessibleName. The window shows the state

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's side of the commands' user port: the three file dialogs, the message boxes
 // and the error display, with Qt dialogs. Tests give the window a scripted port instead.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing and reading plain record bytes in tests, from the fields' definitions: numbers
 // little-endian, text fields as raw bytes.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared helpers of the tests: temporary folders, files, a scripted user port, an independent
 // scrambler for building table files, and a runner for the ot-table binary.
 #pragma once

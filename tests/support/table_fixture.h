@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A test fixture for one table page: a folder, an editor state and a scripted port, with
 // helpers that open stored bytes and save through the Save command.
 #pragma once

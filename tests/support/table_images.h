@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Table files of every format and layout, built in plain bytes from the fields each layout
 // declares, and seeded changes to a copy with the differences a compare must report: the
 // tests of `ot-table diff` and of the window's compare. Where the records lie, how the file

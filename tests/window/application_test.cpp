@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application's icon: the window shows the desktop icon, the very PNG files that are
 // installed into the icon theme, at every size.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Comparing the page's table with another file in the window: the marks, their tooltips and
 // count, F7 and Shift+F7, marks that follow edits, the record view of both files, End
 // compare, the refusals, and the compared file left as it was.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Editing in the window: undo and redo, find and replace, unsaved changes, marked number
 // cells, the clipboard, CSV interchange, go to row and the record view. Every change is
 // checked against what the same cell texts give through ot-table apply.

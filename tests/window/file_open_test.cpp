@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening a file from the command line or by dropping it onto the window runs the Open
 // command with its dialog answered by that file.
 #include "window/file_open.h"

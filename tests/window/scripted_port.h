@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's user port for the window tests: dialogs and questions answered from queues,
 // messages and errors recorded.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A shown main window over a scripted port, and the table files the window tests open.
 #pragma once
 

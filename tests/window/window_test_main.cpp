@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window tests run inside one QApplication on Qt's offscreen platform (unless another
 // platform is asked for), so that they need no display.
 #include <gtest/gtest.h>

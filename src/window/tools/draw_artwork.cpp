@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the editor's pictures (toolbar images, About page pictures) into a folder:
 // ot-artwork DIR. The PNG files in resources/ are made by this program; the application
 // icon is rendered from resources/icons/ at build time.
