@@ -13,8 +13,9 @@ all: release
 deps:
 	@bash scripts/install-deps.sh
 
+# Warnings are errors here too: a Release build prints none.
 release: deps
-	cmake -S . -B $(BUILD)/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DOT_TESTS=OFF
+	cmake -S . -B $(BUILD)/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DOT_TESTS=OFF -DOT_WERROR=ON
 	cmake --build $(BUILD)/release
 
 run: release

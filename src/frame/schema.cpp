@@ -21,9 +21,11 @@ ValueRange RangeOf(const Field& field) {
 std::string KindName(const Field& field) {
   switch (field.Kind) {
     case FieldKind::Unsigned:
-      return "u" + std::to_string(8 * field.Width);
-    case FieldKind::Signed:
-      return "i" + std::to_string(8 * field.Width);
+    case FieldKind::Signed: {
+      // Appended, not prepended: GCC 12 warns falsely (-Wrestrict) on "u" + std::to_string(n).
+      std::string name = field.Kind == FieldKind::Unsigned ? "u" : "i";
+      return name += std::to_string(8 * field.Width);
+    }
     case FieldKind::Text:
       return "text";
     case FieldKind::None:
