@@ -97,9 +97,10 @@ int MessageFile::CurrentLayout(const TEditorState&) const { return opened_ ? 0 :
 std::optional<std::string> MessageFile::Save(TEditorState& state) {
   notSaved_.clear();
   const StringGrid& grid = state.WtfStrGrid;
-  std::string out;
-  if (opened_) out.assign(image_.begin(), image_.begin() + kHeaderSize);
-  else out.assign(kHeaderSize, '\0');
+  // Copied into place: assigning the image's iterators to the string draws a false
+  // -Wrestrict from GCC 12.
+  std::string out(kHeaderSize, '\0');
+  if (opened_) std::copy_n(image_.begin(), kHeaderSize, out.begin());
   for (int r = 1; r < grid.RowCount(); ++r) {
     const int32_t serial = CellInt(grid, 1, r);
     const int32_t type = CellInt(grid, 2, r);
