@@ -15,6 +15,7 @@
 #include "window/grid_view.h"
 #include "window/main_form.h"
 #include "window/qt_port.h"
+#include "window/table_page.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ void TMainForm::compareWith() {
     showStatusMessage(QStringLiteral("请先切换到一个表格页"));
     return;
   }
-  if (!opened_[static_cast<size_t>(page)]) {
+  if (!tablePage(page)->opened()) {
     showStatusMessage(QStringLiteral("这一页还没有打开表格, 无法比较"));
     return;
   }

@@ -9,16 +9,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
-namespace {
-
-template <class W>
-W* Named(W* widget, const char* name) {
-  widget->setObjectName(QString::fromLatin1(name));
-  widget->setAccessibleName(QString::fromLatin1(name));
-  return widget;
-}
-
-}  // namespace
+#include "window/named.h"
 
 FindBar::FindBar(QWidget* parent) : QWidget(parent) {
   Named(this, "FindBar");

@@ -2,25 +2,17 @@
 #include "window/main_form.h"
 
 #include <QAction>
-#include <QClipboard>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QDockWidget>
 #include <QFontDatabase>
-#include <QGuiApplication>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProcess>
-#include <QPushButton>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabBar>
@@ -41,19 +33,16 @@
 #include "frame/version.h"
 #include "window/file_open.h"
 #include "window/find_bar.h"
-#include "window/grid_history.h"
 #include "window/grid_model.h"
 #include "window/grid_view.h"
+#include "window/named.h"
 #include "window/qt_port.h"
+#include "window/table_page.h"
 
 namespace {
 
 constexpr int kDesignWidth = 667;
 constexpr int kDesignHeight = 523;  // the client area below the menu
-constexpr int kControlHeight = 21;
-// Qt draws a group box's caption above its frame, not on it: the controls inside move down
-// by this much from their design places, and the boxes grow by as much.
-constexpr int kGroupCaptionShift = 5;
 
 QString Utf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -61,69 +50,8 @@ QString Utf8(std::string_view text) {
 
 QString Decode(const std::string& cp936) { return Utf8(ot::Cp936ToUtf8Lossy(cp936)); }
 
-// Controls are found by their names, by UI automation and screen readers alike.
-template <class W>
-W* Named(W* widget, const char* name) {
-  widget->setObjectName(QString::fromLatin1(name));
-  widget->setAccessibleName(QString::fromLatin1(name));
-  return widget;
-}
-
-struct PageInfo {
-  const char* sheet;
-  const char* caption;
-  const char* grid;  // nullptr: the About page
-  ColumnWidths widths;
-  bool editable;
-  bool rangeSelection;
-  bool tabMovesBetweenCells;
-};
-
-const std::array<PageInfo, ot::kPageCount>& Pages() {
-  static const std::array<PageInfo, ot::kPageCount> kPages = {{
-      {"DiglogPc", "Diglog.bmd", "DialogStrGrid", {{35, 372, 65, 92, 62}, 35}, true, true, false},
-      {"FilterPc", "Filter.bmd", "FilterStrGrid", {{35, 579}, 64}, true, true, false},
-      {"GatePc", "Gate.bmd", "GateStrGrid", {{65, 43, 54}, 65}, true, true, false},
-      {"ItemPc", "Item.bmd", "ItemStrGrid", {{35, 72}, 35}, true, true, false},
-      {"MovereqPc", "Movereq.bmd", "MovereqStrGrid", {{}, 80}, true, true, false},
-      {"SkillPc", "Skill.bmd", "SkillStrGrid", {{}, 50}, true, false, true},
-      {"SlideBmd", "Slide.Bmd", "SlideStrGrid", {{35, 46, 45, 485}, 64}, false, false, false},
-      {"TextPc", "Text.bmd", "TextStrGrid", {{35, 579}, 64}, true, true, false},
-      {"MessageWtf", "Message.Wtf", "WtfStrGrid", {{35, 57, 53, 55, 420}, 64}, true, true, false},
-      {"About", "About", nullptr, {{}, 64}, false, false, false},
-  }};
-  return kPages;
-}
-
-// The edit box and "修正" button below the grid of the pages that have them.
-struct BottomRow {
-  int page;
-  const char* edit;
-  const char* button;
-  ot::Button ot::TEditorState::*state;
-  void (TMainForm::*click)();
-};
-
-const BottomRow kBottomRows[] = {
-    {ot::kDialogPage, "DialogEdit", "DialogModBtn", &ot::TEditorState::DialogModBtn,
-     &TMainForm::TextModBtnClick},
-    {ot::kGatePage, "GateEdit", "GateModBtn", &ot::TEditorState::GateModBtn,
-     &TMainForm::TextModBtnClick},
-    {ot::kItemPage, "ItemEdit", "ItemModBtn", &ot::TEditorState::ItemModBtn,
-     &TMainForm::TextModBtnClick},
-    {ot::kMovereqPage, "MovereqEdit", "MovereqModBtn", &ot::TEditorState::MovereqModBtn,
-     &TMainForm::TextModBtnClick},
-    {ot::kSkillPage, "SkillEdit", "SkillModBtn", &ot::TEditorState::SkillModBtn,
-     &TMainForm::SlideModBtnClick},
-    {ot::kSlidePage, "SlideEdit", "SlideModBtn", &ot::TEditorState::SlideModBtn,
-     &TMainForm::SlideModBtnClick},
-    {ot::kTextPage, "TextEdit", "TextModBtn", &ot::TEditorState::TextModBtn,
-     &TMainForm::TextModBtnClick},
-};
-
 const QString kCreditText = QStringLiteral("Orvel Tarn 开发组");
 const QString kWelcomeText = QStringLiteral("欢迎使用 Orvel Tarn Client Tools");
-const QString kCompanionCaption = QStringLiteral("启动 Quillon 编辑器");
 const QString kCompanionProgram = QStringLiteral("Quillon.exe");
 const QString kUnencodableText =
     QStringLiteral("这段文字含有GBK(代码页936)中没有的字符,无法写入表格");
@@ -151,26 +79,6 @@ class OpenGuardPort : public ot::UserPort {
   ot::UserPort& inner_;
   std::function<ot::ReplaceAnswer(int)> confirm_;
 };
-
-// The data cells of a selection as one rectangle: its columns and rows (core grid numbers),
-// or nullopt when the selection is empty or not one rectangle.
-struct CellRect {
-  int left, top, right, bottom;
-  int cols() const { return right - left + 1; }
-  int rows() const { return bottom - top + 1; }
-};
-
-std::optional<CellRect> SelectedRect(const QTableView* view) {
-  const QItemSelection ranges = view->selectionModel()->selection();
-  if (ranges.size() == 1)
-    return CellRect{ranges[0].left(), ranges[0].top() + 1, ranges[0].right(),
-                    ranges[0].bottom() + 1};
-  if (ranges.isEmpty() && view->currentIndex().isValid()) {
-    const QModelIndex i = view->currentIndex();
-    return CellRect{i.column(), i.row() + 1, i.column(), i.row() + 1};
-  }
-  return std::nullopt;
-}
 
 }  // namespace
 
@@ -268,10 +176,6 @@ void TMainForm::FormCreate() {
 void TMainForm::setPort(WindowPort* port) { port_ = port ? port : qtPort_.get(); }
 
 WindowPort& TMainForm::port() { return *port_; }
-
-GridView* TMainForm::gridView(int page) const {
-  return page >= 0 && page < ot::kPageCount ? views_[static_cast<size_t>(page)] : nullptr;
-}
 
 void TMainForm::buildActions() {
   const QIcon openIcon(QStringLiteral(":/open.png"));
@@ -412,14 +316,37 @@ void TMainForm::buildPages() {
   connect(findBar_, &FindBar::replaceRequested, this, &TMainForm::replaceInPage);
   connect(findBar_, &FindBar::replaceAllRequested, this, &TMainForm::replaceAllInPage);
   setCentralWidget(central);
-  for (int page = 0; page < ot::kPageCount; ++page) {
-    const PageInfo& info = Pages()[static_cast<size_t>(page)];
-    QWidget* sheet = page == ot::kFilterPage    ? buildFilterPage()
-                     : page == ot::kMessagePage ? buildMessagePage()
-                     : page == ot::kAboutPage   ? buildAboutPage()
-                                                : buildGridPage(page);
-    Named(sheet, info.sheet);
-    pageC_->addTab(sheet, QString::fromLatin1(info.caption));
+  for (int index = 0; index < ot::kPageCount; ++index) {
+    const PageDesign& design = PageDesignOf(index);
+    if (index == ot::kAboutPage) {
+      pageC_->addTab(Named(buildAboutPage(), design.sheet), QString::fromLatin1(design.caption));
+      continue;
+    }
+    auto* page = new TablePage(state_, index, undoGroup_);
+    pages_[static_cast<size_t>(index)] = page;
+    pageC_->addTab(page, QString::fromLatin1(design.caption));
+    connect(page, &TablePage::statusMessage, this, &TMainForm::showStatusMessage);
+    connect(page, &TablePage::modifiedChanged, this, &TMainForm::updateModifiedMarks);
+    connect(page, &TablePage::currentCellChanged, this, [this, index] {
+      if (index == state_.ActivePageIndex) updateRecordView();
+    });
+    connect(page, &TablePage::correctionRequested, this, [this](int target) {
+      if (target == ot::kSlidePage)
+        SlideModBtnClick();
+      else
+        TextModBtnClick();
+    });
+    connect(page, &TablePage::companionRequested, this, &TMainForm::OpenCompanionBtnClick);
+    // The compare's count follows every change of the grid.
+    auto recount = [this, index] {
+      if (index == state_.ActivePageIndex) updateCompareStatus();
+    };
+    connect(page->model(), &QAbstractItemModel::dataChanged, this, recount);
+    connect(page->model(), &QAbstractItemModel::modelReset, this, recount);
+    // Copy, paste and clear act on the grid that has the focus (the Edit menu's items run
+    // them on the active page's grid too).
+    for (const char* name : {"Copy1", "Paste1", "Clear1"})
+      if (QAction* a = findChild<QAction*>(QString::fromLatin1(name))) page->view()->addAction(a);
   }
   connect(pageC_, &QTabWidget::currentChanged, this, [this](int index) {
     state_.ActivePageIndex = index;
@@ -427,154 +354,6 @@ void TMainForm::buildPages() {
     updateRecordView();
     updateCompareStatus();
   });
-}
-
-GridView* TMainForm::buildGrid(int page, QWidget* parent) {
-  const PageInfo& info = Pages()[static_cast<size_t>(page)];
-  auto* model = new GridModel(state_.GridOfPage(page), info.editable, this);
-  auto* view = Named(new GridView(model, info.widths, parent), info.grid);
-  view->setSelectionBehavior(QAbstractItemView::SelectItems);
-  view->setSelectionMode(info.rangeSelection ? QAbstractItemView::ExtendedSelection
-                                             : QAbstractItemView::SingleSelection);
-  view->setTabKeyNavigation(info.tabMovesBetweenCells);
-  view->setEditTriggers(info.editable ? QAbstractItemView::DoubleClicked |
-                                            QAbstractItemView::EditKeyPressed |
-                                            QAbstractItemView::AnyKeyPressed
-                                      : QAbstractItemView::NoEditTriggers);
-  connect(model, &GridModel::refused, this,
-          [this](const QString&) { showStatusMessage(kUnencodableText); });
-  if (page == ot::kItemPage) {
-    view->setToolTip(QStringLiteral("About"));
-    model->setCellToolTip(QStringLiteral("About"));
-  }
-  // Presses on the text and slide grids pick a cell for "修正"; presses on the other grids
-  // have no effect of their own (they are not routed to a page that is not shown).
-  if (page == ot::kTextPage) {
-    connect(view, &GridView::cellPressed, this, [this](int col, int row) {
-      ot::TextStrGridMouseDown(state_, col, row);
-      refreshFromState();
-    });
-  } else if (page == ot::kSlidePage) {
-    connect(view, &GridView::cellPressed, this, [this](int col, int row) {
-      ot::SlideStrGridMouseDown(state_, col, row);
-      refreshFromState();
-    });
-  }
-  auto* stack = new QUndoStack(undoGroup_);
-  stack->setObjectName(QString::fromLatin1(info.grid) + QStringLiteral("History"));
-  undoGroup_->addStack(stack);
-  stacks_[static_cast<size_t>(page)] = stack;
-  connect(stack, &QUndoStack::cleanChanged, this, [this] { updateModifiedMarks(); });
-  model->setEditSink([this, page](std::vector<ot::CellChange> changes) {
-    pushChanges(page, std::move(changes), QStringLiteral("编辑单元格"));
-  });
-  connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this, [this, page] {
-    if (page == state_.ActivePageIndex) updateRecordView();
-  });
-  // The compare's count follows every change of the grid.
-  auto recount = [this, page] {
-    if (page == state_.ActivePageIndex) updateCompareStatus();
-  };
-  connect(model, &QAbstractItemModel::dataChanged, this, recount);
-  connect(model, &QAbstractItemModel::modelReset, this, recount);
-  // Copy, paste and clear act on the grid that has the focus (the Edit menu's items run
-  // them on the active page's grid too).
-  for (const char* name : {"Copy1", "Paste1", "Clear1"})
-    if (QAction* a = findChild<QAction*>(QString::fromLatin1(name))) view->addAction(a);
-  views_[static_cast<size_t>(page)] = view;
-  return view;
-}
-
-QWidget* TMainForm::buildGridPage(int page) {
-  auto* sheet = new QWidget;
-  auto* layout = new QVBoxLayout(sheet);
-  layout->setContentsMargins(0, 0, 4, 4);
-  layout->setSpacing(7);
-  layout->addWidget(buildGrid(page, sheet), 1);
-  for (const BottomRow& row : kBottomRows) {
-    if (row.page != page) continue;
-    auto* line = new QHBoxLayout;
-    line->setSpacing(7);
-    line->addWidget(linkEdit(row.edit, sheet), 1);
-    line->addWidget(linkModButton(row.button, &(state_.*row.state), row.click, sheet));
-    layout->addLayout(line);
-  }
-  return sheet;
-}
-
-QWidget* TMainForm::buildFilterPage() {
-  auto* sheet = new QWidget;
-  auto* layout = new QVBoxLayout(sheet);
-  layout->setContentsMargins(0, 0, 4, 4);
-  layout->setSpacing(4);
-  layout->addWidget(buildGrid(ot::kFilterPage, sheet), 1);
-  auto* line = new QHBoxLayout;
-  line->setContentsMargins(8, 0, 0, 0);
-  line->setSpacing(7);
-  auto labelled = [&](const char* name, const QString& label, bool readOnly) {
-    auto* box = new QVBoxLayout;
-    box->setSpacing(2);
-    QLineEdit* edit = linkEdit(name, sheet, readOnly);
-    edit->setFixedWidth(137);
-    auto* caption = new QLabel(label, sheet);
-    caption->setObjectName(QString::fromLatin1(name) + QStringLiteral("Label"));
-    caption->setBuddy(edit);
-    box->addWidget(caption);
-    box->addWidget(edit);
-    line->addLayout(box);
-  };
-  labelled("FilterCrcOldEdit", QStringLiteral("原效验值"), true);
-  labelled("FilterCrcNewEdit", QStringLiteral("新效验值"), false);
-  line->addWidget(linkModButton("FilterModBtn", &state_.FilterModBtn, &TMainForm::TextModBtnClick,
-                                sheet),
-                  0, Qt::AlignBottom);
-  line->addStretch(1);
-  layout->addLayout(line);
-  return sheet;
-}
-
-QWidget* TMainForm::buildMessagePage() {
-  auto* sheet = new QWidget;
-  auto* layout = new QVBoxLayout(sheet);
-  layout->setContentsMargins(0, 0, 4, 4);
-  layout->setSpacing(5);
-  layout->addWidget(buildGrid(ot::kMessagePage, sheet), 1);
-
-  auto* group1 = Named(new QGroupBox(QStringLiteral("类型,序号,文本"), sheet), "WtfGroupBox1");
-  group1->setFixedHeight(44 + kGroupCaptionShift);
-  group1->setMinimumWidth(649);
-  auto* typeLabel = Named(new QLabel(QStringLiteral("类型"), group1), "WtfTypeLabel");
-  typeLabel->move(8, 19 + kGroupCaptionShift);
-  auto* type = Named(new QComboBox(group1), "WtfTypeCBox");
-  type->setEditable(true);
-  for (const char* t : {"1", "2", "3", "4", "5", "6", "7", "8", "9", "A", "B", "C", "D", "E", "F"})
-    type->addItem(QString::fromLatin1(t));
-  type->setCurrentIndex(0);
-  type->setGeometry(40, 16 + kGroupCaptionShift, 81, kControlHeight);
-  auto* snLabel = Named(new QLabel(QStringLiteral("序号"), group1), "WtfSnLabel");
-  snLabel->move(128, 19 + kGroupCaptionShift);
-  QLineEdit* sn = linkEdit("WtfSnEdit", group1);
-  sn->setGeometry(160, 16 + kGroupCaptionShift, 57, kControlHeight);
-  auto* companion = Named(new QPushButton(kCompanionCaption, group1), "OpenCompanionBtn");
-  companion->setGeometry(504, 12 + kGroupCaptionShift, 137, 25);
-  connect(companion, &QPushButton::clicked, this, &TMainForm::OpenCompanionBtnClick);
-  layout->addWidget(group1);
-
-  auto* group2 = Named(new QGroupBox(QStringLiteral("查找文本"), sheet), "WtfGroupBox2");
-  group2->setFixedHeight(41 + kGroupCaptionShift);
-  group2->setMinimumWidth(649);
-  QLineEdit* search = linkEdit("WtfSearchEdit", group2);
-  search->setGeometry(8, 13 + kGroupCaptionShift, 486, kControlHeight);
-  // The search buttons find the box's text in the message grid, from its current cell on.
-  auto* next = Named(new QPushButton(QStringLiteral("下一个>(&N)"), group2), "Button1");
-  next->setGeometry(504, 11 + kGroupCaptionShift, 65, 25);
-  connect(next, &QPushButton::clicked, this, [this] { searchMessages(true); });
-  auto* previous = Named(new QPushButton(QStringLiteral("上一个(&P)"), group2), "Button2");
-  previous->setGeometry(576, 10 + kGroupCaptionShift, 65, 25);
-  connect(previous, &QPushButton::clicked, this, [this] { searchMessages(false); });
-  connect(search, &QLineEdit::returnPressed, this, [this] { searchMessages(true); });
-  layout->addWidget(group2);
-  return sheet;
 }
 
 QWidget* TMainForm::buildAboutPage() {
@@ -612,79 +391,21 @@ QWidget* TMainForm::buildAboutPage() {
   return sheet;
 }
 
-QLineEdit* TMainForm::linkEdit(const char* name, QWidget* parent, bool readOnly) {
-  auto* edit = Named(new QLineEdit(parent), name);
-  edit->setFixedHeight(kControlHeight);
-  edit->setReadOnly(readOnly);
-  auto link = std::make_unique<EditLink>();
-  link->name = name;
-  link->edit = edit;
-  if (const std::string* box = state_.EditBox(name)) link->shown = *box;
-  edit->setText(Decode(link->shown));
-  EditLink* raw = link.get();
-  connect(edit, &QLineEdit::textEdited, this,
-          [this, raw](const QString& text) { onEditTyped(*raw, text); });
-  edits_.push_back(std::move(link));
-  return edit;
-}
-
-QPushButton* TMainForm::linkModButton(const char* name, ot::Button* button,
-                                      void (TMainForm::*click)(), QWidget* parent) {
-  auto* widget = Named(new QPushButton(QStringLiteral("修正"), parent), name);
-  widget->setFixedSize(73, kControlHeight);
-  widget->setEnabled(button->Enabled);
-  connect(widget, &QPushButton::clicked, this, click);
-  buttons_.push_back({button, widget});
-  return widget;
-}
-
-void TMainForm::onEditTyped(EditLink& link, const QString& text) {
-  std::string* box = state_.EditBox(link.name);
-  if (!box) return;
-  // Only what the user types is encoded: a box filled from a cell keeps the cell's bytes.
-  std::optional<std::string> bytes = ot::TryUtf8ToCp936(text.toStdString());
-  link.invalid = !bytes;
-  link.edit->setStyleSheet(link.invalid ? QStringLiteral("color: #c00000;") : QString());
-  link.edit->setToolTip(link.invalid ? kUnencodableText : QString());
-  if (!bytes) return;
-  *box = std::move(*bytes);
-  link.shown = *box;
-}
-
-bool TMainForm::editIsValid(const char* name) {
-  for (const auto& link : edits_)
-    if (link->name == name) return !link->invalid;
-  return true;
-}
-
 void TMainForm::commitPendingEdits() {
-  for (GridView* view : views_)
-    if (view) view->commitEdit();
+  for (TablePage* page : pages_)
+    if (page) page->commitEdit();
 }
 
-void TMainForm::showStatusMessage(const QString& text) { statusBar()->showMessage(text, 10000); }
+void TMainForm::showStatusMessage(const QString& text) {
+  if (text.isEmpty())
+    statusBar()->clearMessage();
+  else
+    statusBar()->showMessage(text, 10000);
+}
 
 void TMainForm::refreshFromState() {
-  for (int page = 0; page < ot::kPageCount; ++page) {
-    GridView* view = views_[static_cast<size_t>(page)];
-    if (!view) continue;
-    view->gridModel()->refresh();
-    // Number cells are marked once a table is shown; the empty grid at start is not checked.
-    const ot::TableUnit* unit = state_.UnitOfPage(page);
-    view->gridModel()->setNumberColumns(opened_[static_cast<size_t>(page)] && unit
-                                            ? unit->NumberColumns(state_)
-                                            : std::vector<int>{});
-  }
-  for (const auto& link : edits_) {
-    const std::string* box = state_.EditBox(link->name);
-    if (!box || *box == link->shown) continue;
-    link->shown = *box;
-    link->edit->setText(Decode(*box));
-    link->invalid = false;
-    link->edit->setStyleSheet(QString());
-    link->edit->setToolTip(QString());
-  }
-  for (const ButtonLink& b : buttons_) b.widget->setEnabled(b.button->Enabled);
+  for (TablePage* page : pages_)
+    if (page) page->refreshFromState();
   for (size_t i = 0; i < panels_.size(); ++i) {
     const QString text = QString::fromStdString(state_.StatusPanels[i]);
     panels_[i]->setText(text);
@@ -709,15 +430,10 @@ void TMainForm::OpenBtnClick() {
     refreshFromState();
     port().ShowError(Utf8(e.what()) + u'.');
   }
+  // The page shows a new table: its history starts afresh, its number cells are marked.
   if (outcome == ot::OpenOutcome::Opened) {
-    // The page shows a new table: its history starts afresh, and its number cells are marked.
-    const int page = state_.ActivePageIndex;
-    if (QUndoStack* stack = undoStack(page)) {
-      opened_[static_cast<size_t>(page)] = true;
-      stack->clear();
-      stack->setClean();
-    }
-    checkCompareAfterOpen(page);
+    if (TablePage* page = tablePage(state_.ActivePageIndex)) page->startAfresh();
+    checkCompareAfterOpen(state_.ActivePageIndex);
   }
   refreshFromState();
 }
@@ -732,9 +448,9 @@ ot::SaveOutcome TMainForm::runSaving(ot::SaveOutcome (*command)(ot::TEditorState
     refreshFromState();
     port().ShowError(Utf8(e.what()) + u'.');
     // Then the cell that stopped the save is shown, selected, for the user to mend.
-    if (GridView* view = gridView(e.Page)) {
-      view->showCell(e.Col, e.Row);
-      view->setFocus(Qt::OtherFocusReason);
+    if (TablePage* page = tablePage(e.Page)) {
+      page->showCell(e.Col, e.Row);
+      page->view()->setFocus(Qt::OtherFocusReason);
     }
   } catch (const std::exception& e) {
     refreshFromState();
@@ -744,18 +460,17 @@ ot::SaveOutcome TMainForm::runSaving(ot::SaveOutcome (*command)(ot::TEditorState
 }
 
 void TMainForm::SaveBtnClick() {
-  const int page = state_.ActivePageIndex;
-  if (runSaving(&ot::SaveBtnClick) == ot::SaveOutcome::Saved)
-    if (QUndoStack* stack = undoStack(page)) stack->setClean();
+  TablePage* page = tablePage(state_.ActivePageIndex);
+  if (runSaving(&ot::SaveBtnClick) == ot::SaveOutcome::Saved && page) page->markSaved();
 }
 
 void TMainForm::ExportBtnClick() {
   // Export writes the table itself on the pages without a text list: that is a save.
-  const int page = state_.ActivePageIndex;
-  const ot::TableUnit* unit = state_.UnitOfPage(page);
+  TablePage* page = tablePage(state_.ActivePageIndex);
+  const ot::TableUnit* unit = state_.UnitOfPage(state_.ActivePageIndex);
   const bool writesTable = unit && unit->ExportKindOf(state_) == ot::ExportKind::TableFile;
-  if (runSaving(&ot::ExportBtnClick) == ot::SaveOutcome::Saved && writesTable)
-    if (QUndoStack* stack = undoStack(page)) stack->setClean();
+  if (runSaving(&ot::ExportBtnClick) == ot::SaveOutcome::Saved && writesTable && page)
+    page->markSaved();
 }
 
 void TMainForm::About1Click() {
@@ -778,56 +493,38 @@ void TMainForm::OpenCompanionBtnClick() {
     showStatusMessage(QStringLiteral("无法启动 %1 (工作目录 %2)").arg(program, dataDir));
 }
 
-void TMainForm::runModCommand(int page, const ot::RememberedCell& cell,
+void TMainForm::runCorrection(int page, const ot::RememberedCell& cell,
                               void (*command)(ot::TEditorState&)) {
-  ot::StringGrid* grid = state_.GridOfPage(page);
-  const int col = cell.Col;
-  const int row = cell.Row;
-  const bool known = cell.Valid && grid && grid->Contains(col, row);
-  const std::string before = known ? grid->Cells(col, row) : std::string();
-  command(state_);
-  if (known && grid->Contains(col, row) && grid->Cells(col, row) != before) {
-    std::string after = grid->Cells(col, row);
-    grid->Cells(col, row) = before;  // the history's step writes it again
-    pushChanges(page, {{col, row, before, std::move(after)}}, QStringLiteral("修正"));
-  }
+  commitPendingEdits();
+  if (TablePage* target = tablePage(page)) target->runCorrection(cell, command);
   refreshFromState();
 }
 
 void TMainForm::TextModBtnClick() {
-  commitPendingEdits();
-  if (!editIsValid("TextEdit")) {
-    showStatusMessage(kUnencodableText);
-    return;
-  }
-  runModCommand(ot::kTextPage, state_.TextCell, &ot::TextModBtnClick);
+  runCorrection(ot::kTextPage, state_.TextCell, &ot::TextModBtnClick);
 }
 
 void TMainForm::SlideModBtnClick() {
-  commitPendingEdits();
-  if (!editIsValid("SlideEdit")) {
-    showStatusMessage(kUnencodableText);
-    return;
-  }
-  runModCommand(ot::kSlidePage, state_.SlideCell, &ot::SlideModBtnClick);
+  runCorrection(ot::kSlidePage, state_.SlideCell, &ot::SlideModBtnClick);
+}
+
+TablePage* TMainForm::tablePage(int page) const {
+  return page >= 0 && page < ot::kPageCount ? pages_[static_cast<size_t>(page)] : nullptr;
+}
+
+GridView* TMainForm::gridView(int page) const {
+  const TablePage* p = tablePage(page);
+  return p ? p->view() : nullptr;
 }
 
 QUndoStack* TMainForm::undoStack(int page) const {
-  return page >= 0 && page < ot::kPageCount ? stacks_[static_cast<size_t>(page)] : nullptr;
+  const TablePage* p = tablePage(page);
+  return p ? p->undoStack() : nullptr;
 }
 
 bool TMainForm::isPageModified(int page) const {
-  const QUndoStack* stack = undoStack(page);
-  return stack && !stack->isClean();
-}
-
-void TMainForm::pushChanges(int page, std::vector<ot::CellChange> changes, const QString& text) {
-  QUndoStack* stack = undoStack(page);
-  GridView* view = gridView(page);
-  if (!stack || !view) return;
-  std::erase_if(changes, [](const ot::CellChange& c) { return c.Before == c.After; });
-  if (changes.empty()) return;
-  stack->push(new CellChangeCommand(view->gridModel(), std::move(changes), text));
+  const TablePage* p = tablePage(page);
+  return p && p->isModified();
 }
 
 void TMainForm::updateModifiedMarks() {
@@ -843,20 +540,19 @@ void TMainForm::updateModifiedMarks() {
   setWindowModified(any);
 }
 
-int TMainForm::activeGridPage() const {
-  const int page = state_.ActivePageIndex;
-  return gridView(page) ? page : -1;
-}
+TablePage* TMainForm::activePage() const { return tablePage(state_.ActivePageIndex); }
 
-int TMainForm::editablePage() {
-  const int page = activeGridPage();
-  if (page < 0) {
+int TMainForm::activeGridPage() const { return activePage() ? state_.ActivePageIndex : -1; }
+
+TablePage* TMainForm::editablePage() {
+  TablePage* page = activePage();
+  if (!page) {
     showStatusMessage(kNoGridText);
-    return -1;
+    return nullptr;
   }
-  if (!gridView(page)->gridModel()->editable()) {
+  if (!page->editable()) {
     showStatusMessage(kReadOnlyGridText);
-    return -1;
+    return nullptr;
   }
   return page;
 }
@@ -901,121 +597,25 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 }
 
 void TMainForm::copyCells() {
-  const int page = activeGridPage();
-  if (page < 0) return;
-  GridView* view = gridView(page);
-  view->commitEdit();
-  const std::optional<CellRect> rect = SelectedRect(view);
-  if (!rect) {
-    showStatusMessage(QStringLiteral("只能复制一个矩形区域"));
-    return;
-  }
-  const ot::StringGrid& grid = view->gridModel()->grid();
-  ot::GridRows rows;
-  for (int r = rect->top; r <= rect->bottom; ++r) {
-    auto& line = rows.emplace_back();
-    for (int c = rect->left; c <= rect->right; ++c)
-      line.emplace_back(grid.Contains(c, r) ? grid.Cells(c, r) : std::string_view());
-  }
-  try {
-    const std::string text = ot::WriteRowsText(rows, ot::GridFormat::Tsv, ot::GridEncoding::Utf8);
-    QGuiApplication::clipboard()->setText(Utf8(text));
-    showStatusMessage(QStringLiteral("已复制 %1 行 %2 列").arg(rect->rows()).arg(rect->cols()));
-  } catch (const std::exception& e) {
-    showStatusMessage(QStringLiteral("无法复制: %1").arg(Utf8(e.what())));
-  }
+  if (TablePage* page = activePage()) page->copyCells();
 }
 
 void TMainForm::pasteCells() {
-  const int page = editablePage();
-  if (page < 0) return;
-  GridView* view = gridView(page);
-  view->commitEdit();
-  const QString clip = QGuiApplication::clipboard()->text();
-  if (clip.isEmpty()) return;
-  ot::GridRows rows;
-  try {
-    rows = ot::ReadGridText(clip.toStdString(), ot::GridFormat::Tsv, ot::GridEncoding::Utf8);
-  } catch (const std::exception& e) {
-    showStatusMessage(QStringLiteral("无法粘贴: %1").arg(Utf8(e.what())));
-    return;
-  }
-  if (rows.empty()) return;
-  std::optional<CellRect> rect = SelectedRect(view);
-  if (!rect) {
-    showStatusMessage(QStringLiteral("只能粘贴到一个矩形区域"));
-    return;
-  }
-  const ot::StringGrid& grid = view->gridModel()->grid();
-  std::vector<ot::CellChange> changes;
-  bool clipped = false;
-  const int left = std::max(1, rect->left);
-  auto put = [&](int c, int r, const std::string& text) {
-    if (c < 1 || !grid.Contains(c, r) || r < 1) {
-      clipped = true;
-      return;
-    }
-    changes.push_back({c, r, std::string(grid.Cells(c, r)), text});
-  };
-  if (rows.size() == 1 && rows[0].size() == 1 && rect->rows() * rect->cols() > 1) {
-    // One cell pasted onto a range fills the range.
-    for (int r = rect->top; r <= rect->bottom; ++r)
-      for (int c = left; c <= rect->right; ++c) put(c, r, rows[0][0]);
-  } else {
-    for (size_t i = 0; i < rows.size(); ++i)
-      for (size_t j = 0; j < rows[i].size(); ++j)
-        put(left + static_cast<int>(j), rect->top + static_cast<int>(i), rows[i][j]);
-  }
-  pushChanges(page, std::move(changes), QStringLiteral("粘贴"));
-  if (clipped) showStatusMessage(QStringLiteral("粘贴的内容超出表格,超出的部分已忽略"));
+  if (TablePage* page = editablePage()) page->pasteCells();
 }
 
 void TMainForm::clearCells() {
-  const int page = editablePage();
-  if (page < 0) return;
-  GridView* view = gridView(page);
-  const ot::StringGrid& grid = view->gridModel()->grid();
-  std::vector<ot::CellChange> changes;
-  QModelIndexList cells = view->selectionModel()->selectedIndexes();
-  if (cells.isEmpty() && view->currentIndex().isValid()) cells << view->currentIndex();
-  std::sort(cells.begin(), cells.end());
-  for (const QModelIndex& i : cells) {
-    const int c = i.column();
-    const int r = i.row() + 1;
-    if (c >= 1 && grid.Contains(c, r)) changes.push_back({c, r, std::string(grid.Cells(c, r)), std::string()});
-  }
-  pushChanges(page, std::move(changes), QStringLiteral("清除"));
+  if (TablePage* page = editablePage()) page->clearCells();
 }
 
 void TMainForm::showFindBar() {
-  if (activeGridPage() < 0) showStatusMessage(kNoGridText);
+  if (!activePage()) showStatusMessage(kNoGridText);
   findBar_->activate();
 }
 
-bool TMainForm::findFrom(int page, const QString& text, ot::SearchOptions options, bool forward) {
-  GridView* view = gridView(page);
-  if (!view) return false;
-  if (text.isEmpty()) {
-    showStatusMessage(QStringLiteral("请输入要查找的文字"));
-    return false;
-  }
-  const QModelIndex current = view->currentIndex();
-  const ot::CellPos from = current.isValid() ? ot::CellPos{current.column(), current.row() + 1}
-                                             : ot::CellPos{-1, -1};
-  const std::string needle = text.toStdString();
-  const auto found = ot::FindCell(view->gridModel()->grid(), needle, from, forward, options);
-  if (!found) {
-    showStatusMessage(QStringLiteral("找不到 \"%1\"").arg(text));
-    return false;
-  }
-  view->showCell(found->Col, found->Row);
-  statusBar()->clearMessage();
-  return true;
-}
-
 void TMainForm::findInPage(bool forward) {
-  const int page = activeGridPage();
-  if (page < 0) {
+  TablePage* page = activePage();
+  if (!page) {
     showStatusMessage(kNoGridText);
     return;
   }
@@ -1023,18 +623,18 @@ void TMainForm::findInPage(bool forward) {
     findBar_->activate();
     return;
   }
-  findFrom(page, findBar_->findText(), findBar_->options(), forward);
+  page->find(findBar_->findText(), findBar_->options(), forward);
 }
 
 std::optional<TMainForm::ReplaceRequest> TMainForm::replaceRequest() {
-  const int page = editablePage();
-  if (page < 0) return std::nullopt;
+  TablePage* page = editablePage();
+  if (!page) return std::nullopt;
   const QString text = findBar_->findText();
   if (text.isEmpty()) {
     findBar_->activate();
     return std::nullopt;
   }
-  gridView(page)->commitEdit();
+  page->commitEdit();
   std::string replacement = findBar_->replaceText().toStdString();
   if (!ot::TryUtf8ToCp936(replacement)) {
     showStatusMessage(kUnencodableText);
@@ -1044,72 +644,35 @@ std::optional<TMainForm::ReplaceRequest> TMainForm::replaceRequest() {
 }
 
 void TMainForm::replaceInPage() {
-  const std::optional<ReplaceRequest> request = replaceRequest();
-  if (!request) return;
-  const int page = request->page;
-  GridView* view = gridView(page);
-  const std::string needle = request->find.toStdString();
-  const std::string& replacement = request->replacement;
-  const QModelIndex current = view->currentIndex();
-  const int c = current.column();
-  const int r = current.row() + 1;
-  const ot::StringGrid& grid = view->gridModel()->grid();
-  // The current cell is replaced when it matches; then the next match is shown.
-  if (current.isValid() && c >= 1 && grid.Contains(c, r) &&
-      ot::CellMatches(grid.Cells(c, r), needle, findBar_->options())) {
-    if (auto after = ot::ReplaceInCell(grid.Cells(c, r), needle, replacement, findBar_->options())) {
-      pushChanges(page, {{c, r, std::string(grid.Cells(c, r)), std::move(*after)}}, QStringLiteral("替换"));
-    } else {
-      showStatusMessage(QStringLiteral("这个单元格的文字无法替换(含有无法解码的字节)"));
-      return;
-    }
-  }
-  findFrom(page, request->find, findBar_->options(), true);
+  if (const std::optional<ReplaceRequest> r = replaceRequest())
+    r->page->replace(r->find, r->replacement, findBar_->options());
 }
 
 void TMainForm::replaceAllInPage() {
-  const std::optional<ReplaceRequest> request = replaceRequest();
-  if (!request) return;
-  const int page = request->page;
-  std::vector<ot::CellChange> changes =
-      ot::ReplaceAll(gridView(page)->gridModel()->grid(), request->find.toStdString(),
-                     request->replacement, findBar_->options());
-  if (changes.empty()) {
-    showStatusMessage(QStringLiteral("找不到 \"%1\"").arg(request->find));
-    return;
-  }
-  const qsizetype count = static_cast<qsizetype>(changes.size());
-  pushChanges(page, std::move(changes), QStringLiteral("全部替换"));
-  showStatusMessage(QStringLiteral("已替换 %1 个单元格").arg(count));
-}
-
-void TMainForm::searchMessages(bool forward) {
-  const auto* box = findChild<QLineEdit*>(QStringLiteral("WtfSearchEdit"));
-  if (!box) return;
-  if (findFrom(ot::kMessagePage, box->text(), ot::SearchOptions{}, forward))
-    gridView(ot::kMessagePage)->setFocus(Qt::OtherFocusReason);
+  if (const std::optional<ReplaceRequest> r = replaceRequest())
+    r->page->replaceAll(r->find, r->replacement, findBar_->options());
 }
 
 void TMainForm::goToRow() {
-  const int page = activeGridPage();
-  if (page < 0) {
+  TablePage* page = activePage();
+  if (!page) {
     showStatusMessage(kNoGridText);
     return;
   }
-  GridView* view = gridView(page);
+  GridView* view = page->view();
   const int last = view->gridModel()->rowCount();
   if (last < 1) return;
-  const QModelIndex current = view->currentIndex();
-  const std::optional<int> row = port().AskRow(current.isValid() ? current.row() + 1 : 1, last);
+  const ot::CellPos current = page->currentCell();
+  const std::optional<int> row = port().AskRow(current.Row >= 1 ? current.Row : 1, last);
   if (!row || *row < 1 || *row > last) return;
-  const int col = current.isValid() && current.column() >= 1 ? current.column() : 1;
-  view->showCell(std::min(col, view->gridModel()->columnCount() - 1), *row);
+  const int col = current.Col >= 1 ? current.Col : 1;
+  page->showCell(std::min(col, view->gridModel()->columnCount() - 1), *row);
   view->setFocus(Qt::OtherFocusReason);
 }
 
 void TMainForm::exportCsv() {
-  const int page = activeGridPage();
-  if (page < 0) {
+  const int page = state_.ActivePageIndex;
+  if (!activePage()) {
     showStatusMessage(kNoGridText);
     return;
   }
@@ -1127,12 +690,11 @@ void TMainForm::exportCsv() {
 }
 
 void TMainForm::importCsv() {
-  const int page = editablePage();
-  if (page < 0) return;
+  TablePage* page = editablePage();
+  if (!page) return;
   commitPendingEdits();
   const auto path = port().ChooseFile(ot::FileDialog::CsvImport);
   if (!path) return;
-  GridModel* model = gridView(page)->gridModel();
   try {
     const ot::FileProbe probe = ot::ProbeFile(*path);
     if (probe.Size < 0) throw ot::FileError("cannot read " + *path + ": " + probe.Reason);
@@ -1141,22 +703,7 @@ void TMainForm::importCsv() {
     const ot::GridRows rows =
         ot::ReadGridText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
                          ot::GridFormat::Csv, ot::GridEncoding::Utf8);
-    ot::StringGrid before = model->grid();
-    ot::ApplyGridRows(state_, page, rows);  // checks the shape before it changes a cell
-    ot::StringGrid after = model->grid();
-    if (before.RowCount() == after.RowCount()) {
-      // The same shape: the step holds only the cells that changed.
-      std::vector<ot::CellChange> changes;
-      for (int r = 1; r < after.RowCount(); ++r)
-        for (int c = 0; c < after.ColCount(); ++c)
-          if (before.Cells(c, r) != after.Cells(c, r))
-            changes.push_back({c, r, before.Cells(c, r), after.Cells(c, r)});
-      model->grid() = std::move(before);
-      pushChanges(page, std::move(changes), QStringLiteral("导入 CSV"));
-    } else {
-      undoStack(page)->push(new GridReplaceCommand(model, std::move(before), std::move(after),
-                                                   QStringLiteral("导入 CSV")));
-    }
+    page->importRows(rows, QStringLiteral("导入 CSV"));
     refreshFromState();
     showStatusMessage(QStringLiteral("已从 %1 导入").arg(QFile::decodeName(path->c_str())));
   } catch (const std::exception& e) {
@@ -1169,16 +716,16 @@ QString TMainForm::recordViewText() const { return recordView_->toPlainText(); }
 
 void TMainForm::updateRecordView() {
   if (!recordDock_ || !recordDock_->isVisible()) return;
-  const int page = activeGridPage();
+  const TablePage* page = activePage();
   QString text;
-  if (page < 0) {
+  if (!page) {
     text = kNoGridText;
-  } else if (!opened_[static_cast<size_t>(page)]) {
+  } else if (!page->opened()) {
     text = QStringLiteral("这一页还没有打开表格");
   } else {
-    const QModelIndex current = gridView(page)->currentIndex();
-    const int row = current.isValid() ? current.row() + 1 : 1;
-    const ot::TableUnit* unit = state_.UnitOfPage(page);
+    const ot::CellPos current = page->currentCell();
+    const int row = current.Row >= 1 ? current.Row : 1;
+    const ot::TableUnit* unit = state_.UnitOfPage(page->index());
     const auto bytes = unit ? unit->RecordBytes(state_, row) : std::nullopt;
     if (!bytes) {
       text = QStringLiteral("第 %1 行没有对应的记录").arg(row);
@@ -1188,7 +735,7 @@ void TMainForm::updateRecordView() {
                  .arg(bytes->size()) +
              Utf8(ot::HexDump(*bytes));
     }
-    text += comparedRecordText(page, row);
+    text += comparedRecordText(page->index(), row);
   }
   if (recordView_->toPlainText() != text) recordView_->setPlainText(text);
 }

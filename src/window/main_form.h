@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The main window TMainForm: the page control PageC with one page per table and the About
-// page, the toolbar, the menu, the status bar and the dialogs, over the core's editor state.
+// The main window TMainForm: the page control PageC with one TablePage per table and the
+// About page, the toolbar, the menu, the status bar and the dialogs, over the core's editor
+// state. Each action goes to the page in front.
 // Every control carries its name as objectName and accessibleName. The window shows the state
 // and feeds user input back into it; after every command it shows the state anew.
 #pragma once
@@ -13,7 +14,6 @@
 #include <vector>
 
 #include "formats/formats.h"
-#include "frame/cell_change.h"
 #include "frame/commands.h"
 #include "frame/grid_search.h"
 #include "frame/editor_state.h"
@@ -22,12 +22,11 @@ class FindBar;
 class GridView;
 class QDockWidget;
 class QLabel;
-class QLineEdit;
 class QPlainTextEdit;
-class QPushButton;
 class QTabWidget;
 class QUndoGroup;
 class QUndoStack;
+class TablePage;
 class QtUserPort;
 class WindowPort;
 
@@ -43,6 +42,8 @@ class TMainForm : public QMainWindow {
   // The port is not owned and must outlive its use.
   void setPort(WindowPort* port);
   GridView* gridView(int page) const;
+  // The table page of a page index; nullptr for the About page.
+  TablePage* tablePage(int page) const;
   // Opens PATH exactly as Open does once its dialog has chosen PATH (file_open.cpp).
   void openFile(const QString& path);
   // Grabs every page into DIR/NN-caption.png; false when a file cannot be written.
@@ -81,8 +82,6 @@ class TMainForm : public QMainWindow {
   // The File menu's spreadsheet interchange of the active page's grid.
   void exportCsv();
   void importCsv();
-  // The message page's search box and its buttons ("下一个>(&N)", "上一个(&P)").
-  void searchMessages(bool forward);
   // Shows the state: grids, edit boxes, buttons, status bar, export buffer, active page.
   void refreshFromState();
   // File › "Compare with…" and "End compare" on the active page, and the steps to its next
@@ -95,40 +94,18 @@ class TMainForm : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  struct EditLink {
-    std::string name;
-    QLineEdit* edit = nullptr;
-    std::string shown;     // the bytes the box shows; it is set anew only when they change
-    bool invalid = false;  // typed text that code page 936 cannot hold
-  };
-  struct ButtonLink {
-    ot::Button* button;
-    QPushButton* widget;
-  };
-
   void FormCreate();
   void buildActions();
   void buildPages();
-  QWidget* buildGridPage(int page);
-  QWidget* buildFilterPage();
-  QWidget* buildMessagePage();
   QWidget* buildAboutPage();
-  GridView* buildGrid(int page, QWidget* parent);
-  QLineEdit* linkEdit(const char* name, QWidget* parent, bool readOnly = false);
-  QPushButton* linkModButton(const char* name, ot::Button* button, void (TMainForm::*click)(),
-                             QWidget* parent);
-  void onEditTyped(EditLink& link, const QString& text);
-  bool editIsValid(const char* name);
-  void commitPendingEdits();
   ot::SaveOutcome runSaving(ot::SaveOutcome (*command)(ot::TEditorState&, ot::UserPort&));
-  // Runs a "修正" command and records the cell it changed in the page's history.
-  void runModCommand(int page, const ot::RememberedCell& cell, void (*command)(ot::TEditorState&));
-  // Applies changes to a page's grid as one step of its history (no-op changes dropped).
-  void pushChanges(int page, std::vector<ot::CellChange> changes, const QString& text);
-  // The page shown when it has a grid, else -1.
+  // Runs a "修正" command on the page that holds its remembered cell.
+  void runCorrection(int page, const ot::RememberedCell& cell, void (*command)(ot::TEditorState&));
+  // The page in front when it is a table page, else nullptr; activeGridPage: its index, or -1.
+  TablePage* activePage() const;
   int activeGridPage() const;
-  // The active grid page when its grid may be edited; else -1 with a status message.
-  int editablePage();
+  // The page in front when its grid may be edited; else nullptr with a status message.
+  TablePage* editablePage();
   // Asks what becomes of a modified page's changes and saves when told to; false when the
   // changes are still unsaved (cancelled, or the save did not happen).
   bool settleUnsaved(int page);
@@ -138,13 +115,12 @@ class TMainForm : public QMainWindow {
   // A replace's page (the editable active one), text and replacement from the find bar, with
   // the grid's open edit committed; nullopt, the reason shown, when there is none to do.
   struct ReplaceRequest {
-    int page;
+    TablePage* page;
     QString find;
     std::string replacement;  // UTF-8, known to fit code page 936
   };
   std::optional<ReplaceRequest> replaceRequest();
-  // Searches the page's grid from its current cell and shows the cell found.
-  bool findFrom(int page, const QString& text, ot::SearchOptions options, bool forward);
+  void commitPendingEdits();
   void updateModifiedMarks();
   void updateRecordView();
   // The compare's part of the status bar, for the active page.
@@ -161,14 +137,10 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<QtUserPort> qtPort_;
   WindowPort* port_ = nullptr;
   QTabWidget* pageC_ = nullptr;
-  std::array<GridView*, ot::kPageCount> views_{};
-  std::vector<std::unique_ptr<EditLink>> edits_;
-  std::vector<ButtonLink> buttons_;
+  std::array<TablePage*, ot::kPageCount> pages_{};
   std::array<QLabel*, 2> panels_{};
   QPlainTextEdit* memoTxt_ = nullptr;
   QUndoGroup* undoGroup_ = nullptr;
-  std::array<QUndoStack*, ot::kPageCount> stacks_{};
-  std::array<bool, ot::kPageCount> opened_{};  // a file of the page's table was opened
   FindBar* findBar_ = nullptr;
   QDockWidget* recordDock_ = nullptr;
   QPlainTextEdit* recordView_ = nullptr;

@@ -1,0 +1,507 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "window/table_page.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QUndoGroup>
+#include <QUndoStack>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "frame/cell_editing.h"
+#include "frame/cp936.h"
+#include "window/grid_history.h"
+#include "window/grid_model.h"
+#include "window/named.h"
+
+namespace {
+
+constexpr int kControlHeight = 21;
+// Qt draws a group box's caption above its frame, not on it: the controls inside move down
+// by this much from their design places, and the boxes grow by as much.
+constexpr int kGroupCaptionShift = 5;
+
+const QString kCompanionCaption = QStringLiteral("启动 Quillon 编辑器");
+const QString kUnencodableText =
+    QStringLiteral("这段文字含有GBK(代码页936)中没有的字符,无法写入表格");
+
+QString Utf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString Decode(const std::string& cp936) { return Utf8(ot::Cp936ToUtf8Lossy(cp936)); }
+
+// The edit box and "修正" button below the grid of the pages that have them; the button
+// writes into the remembered cell of the text page or of the slide page.
+struct BottomRow {
+  int page;
+  const char* edit;
+  const char* button;
+  ot::Button ot::TEditorState::*state;
+  int target;
+};
+
+const BottomRow kBottomRows[] = {
+    {ot::kDialogPage, "DialogEdit", "DialogModBtn", &ot::TEditorState::DialogModBtn, ot::kTextPage},
+    {ot::kGatePage, "GateEdit", "GateModBtn", &ot::TEditorState::GateModBtn, ot::kTextPage},
+    {ot::kItemPage, "ItemEdit", "ItemModBtn", &ot::TEditorState::ItemModBtn, ot::kTextPage},
+    {ot::kMovereqPage, "MovereqEdit", "MovereqModBtn", &ot::TEditorState::MovereqModBtn,
+     ot::kTextPage},
+    {ot::kSkillPage, "SkillEdit", "SkillModBtn", &ot::TEditorState::SkillModBtn, ot::kSlidePage},
+    {ot::kSlidePage, "SlideEdit", "SlideModBtn", &ot::TEditorState::SlideModBtn, ot::kSlidePage},
+    {ot::kTextPage, "TextEdit", "TextModBtn", &ot::TEditorState::TextModBtn, ot::kTextPage},
+};
+
+// The data cells of a selection as one rectangle: its columns and rows (core grid numbers),
+// or nullopt when the selection is empty or not one rectangle.
+struct CellRect {
+  int left, top, right, bottom;
+  int cols() const { return right - left + 1; }
+  int rows() const { return bottom - top + 1; }
+};
+
+std::optional<CellRect> SelectedRect(const QTableView* view) {
+  const QItemSelection ranges = view->selectionModel()->selection();
+  if (ranges.size() == 1)
+    return CellRect{ranges[0].left(), ranges[0].top() + 1, ranges[0].right(),
+                    ranges[0].bottom() + 1};
+  if (ranges.isEmpty() && view->currentIndex().isValid()) {
+    const QModelIndex i = view->currentIndex();
+    return CellRect{i.column(), i.row() + 1, i.column(), i.row() + 1};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+const PageDesign& PageDesignOf(int page) {
+  static const std::array<PageDesign, ot::kPageCount> kPages = {{
+      {"DiglogPc", "Diglog.bmd", "DialogStrGrid", {{35, 372, 65, 92, 62}, 35}, true, true, false},
+      {"FilterPc", "Filter.bmd", "FilterStrGrid", {{35, 579}, 64}, true, true, false},
+      {"GatePc", "Gate.bmd", "GateStrGrid", {{65, 43, 54}, 65}, true, true, false},
+      {"ItemPc", "Item.bmd", "ItemStrGrid", {{35, 72}, 35}, true, true, false},
+      {"MovereqPc", "Movereq.bmd", "MovereqStrGrid", {{}, 80}, true, true, false},
+      {"SkillPc", "Skill.bmd", "SkillStrGrid", {{}, 50}, true, false, true},
+      {"SlideBmd", "Slide.Bmd", "SlideStrGrid", {{35, 46, 45, 485}, 64}, false, false, false},
+      {"TextPc", "Text.bmd", "TextStrGrid", {{35, 579}, 64}, true, true, false},
+      {"MessageWtf", "Message.Wtf", "WtfStrGrid", {{35, 57, 53, 55, 420}, 64}, true, true, false},
+      {"About", "About", nullptr, {{}, 64}, false, false, false},
+  }};
+  return kPages[static_cast<size_t>(std::clamp(page, 0, ot::kPageCount - 1))];
+}
+
+struct TablePage::EditLink {
+  std::string name;
+  QLineEdit* edit = nullptr;
+  std::string shown;     // the bytes the box shows; it is set anew only when they change
+  bool invalid = false;  // typed text that code page 936 cannot hold
+};
+
+TablePage::TablePage(ot::TEditorState& state, int page, QUndoGroup* history, QWidget* parent)
+    : QWidget(parent), state_(state), page_(page) {
+  Named(this, PageDesignOf(page).sheet);
+  stack_ = new QUndoStack(history);
+  stack_->setObjectName(QString::fromLatin1(PageDesignOf(page).grid) + QStringLiteral("History"));
+  history->addStack(stack_);
+  connect(stack_, &QUndoStack::cleanChanged, this, &TablePage::modifiedChanged);
+  buildGrid();
+  if (page == ot::kFilterPage)
+    buildFilterControls();
+  else if (page == ot::kMessagePage)
+    buildMessageControls();
+  else
+    buildBottomRow();
+}
+
+TablePage::~TablePage() = default;
+
+GridModel* TablePage::model() const { return view_->gridModel(); }
+
+bool TablePage::isModified() const { return !stack_->isClean(); }
+
+bool TablePage::editable() const { return model()->editable(); }
+
+void TablePage::buildGrid() {
+  const PageDesign& design = PageDesignOf(page_);
+  auto* model = new GridModel(state_.GridOfPage(page_), design.editable, this);
+  view_ = Named(new GridView(model, design.widths, this), design.grid);
+  view_->setSelectionBehavior(QAbstractItemView::SelectItems);
+  view_->setSelectionMode(design.rangeSelection ? QAbstractItemView::ExtendedSelection
+                                                : QAbstractItemView::SingleSelection);
+  view_->setTabKeyNavigation(design.tabMovesBetweenCells);
+  view_->setEditTriggers(design.editable ? QAbstractItemView::DoubleClicked |
+                                               QAbstractItemView::EditKeyPressed |
+                                               QAbstractItemView::AnyKeyPressed
+                                         : QAbstractItemView::NoEditTriggers);
+  connect(model, &GridModel::refused, this,
+          [this](const QString&) { emit statusMessage(kUnencodableText); });
+  if (page_ == ot::kItemPage) {
+    view_->setToolTip(QStringLiteral("About"));
+    model->setCellToolTip(QStringLiteral("About"));
+  }
+  // Presses on the text and slide grids pick a cell for "修正"; presses on the other grids
+  // have no effect of their own (they are not routed to a page that is not shown).
+  if (page_ == ot::kTextPage || page_ == ot::kSlidePage) {
+    const bool text = page_ == ot::kTextPage;
+    connect(view_, &GridView::cellPressed, this, [this, text](int col, int row) {
+      if (text)
+        ot::TextStrGridMouseDown(state_, col, row);
+      else
+        ot::SlideStrGridMouseDown(state_, col, row);
+      refreshFromState();
+    });
+  }
+  model->setEditSink([this](std::vector<ot::CellChange> changes) {
+    pushChanges(std::move(changes), QStringLiteral("编辑单元格"));
+  });
+  connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          &TablePage::currentCellChanged);
+}
+
+void TablePage::buildBottomRow() {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 4, 4);
+  layout->setSpacing(7);
+  layout->addWidget(view_, 1);
+  for (const BottomRow& row : kBottomRows) {
+    if (row.page != page_) continue;
+    auto* line = new QHBoxLayout;
+    line->setSpacing(7);
+    line->addWidget(linkEdit(row.edit, this), 1);
+    line->addWidget(linkModButton(row.button, &(state_.*row.state), row.target, this));
+    layout->addLayout(line);
+  }
+}
+
+void TablePage::buildFilterControls() {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 4, 4);
+  layout->setSpacing(4);
+  layout->addWidget(view_, 1);
+  auto* line = new QHBoxLayout;
+  line->setContentsMargins(8, 0, 0, 0);
+  line->setSpacing(7);
+  auto labelled = [&](const char* name, const QString& label, bool readOnly) {
+    auto* box = new QVBoxLayout;
+    box->setSpacing(2);
+    QLineEdit* edit = linkEdit(name, this, readOnly);
+    edit->setFixedWidth(137);
+    auto* caption = new QLabel(label, this);
+    caption->setObjectName(QString::fromLatin1(name) + QStringLiteral("Label"));
+    caption->setBuddy(edit);
+    box->addWidget(caption);
+    box->addWidget(edit);
+    line->addLayout(box);
+  };
+  labelled("FilterCrcOldEdit", QStringLiteral("原效验值"), true);
+  labelled("FilterCrcNewEdit", QStringLiteral("新效验值"), false);
+  line->addWidget(linkModButton("FilterModBtn", &state_.FilterModBtn, ot::kTextPage, this), 0,
+                  Qt::AlignBottom);
+  line->addStretch(1);
+  layout->addLayout(line);
+}
+
+void TablePage::buildMessageControls() {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 4, 4);
+  layout->setSpacing(5);
+  layout->addWidget(view_, 1);
+
+  auto* group1 = Named(new QGroupBox(QStringLiteral("类型,序号,文本"), this), "WtfGroupBox1");
+  group1->setFixedHeight(44 + kGroupCaptionShift);
+  group1->setMinimumWidth(649);
+  auto* typeLabel = Named(new QLabel(QStringLiteral("类型"), group1), "WtfTypeLabel");
+  typeLabel->move(8, 19 + kGroupCaptionShift);
+  auto* type = Named(new QComboBox(group1), "WtfTypeCBox");
+  type->setEditable(true);
+  for (const char* t : {"1", "2", "3", "4", "5", "6", "7", "8", "9", "A", "B", "C", "D", "E", "F"})
+    type->addItem(QString::fromLatin1(t));
+  type->setCurrentIndex(0);
+  type->setGeometry(40, 16 + kGroupCaptionShift, 81, kControlHeight);
+  auto* snLabel = Named(new QLabel(QStringLiteral("序号"), group1), "WtfSnLabel");
+  snLabel->move(128, 19 + kGroupCaptionShift);
+  QLineEdit* sn = linkEdit("WtfSnEdit", group1);
+  sn->setGeometry(160, 16 + kGroupCaptionShift, 57, kControlHeight);
+  auto* companion = Named(new QPushButton(kCompanionCaption, group1), "OpenCompanionBtn");
+  companion->setGeometry(504, 12 + kGroupCaptionShift, 137, 25);
+  connect(companion, &QPushButton::clicked, this, &TablePage::companionRequested);
+  layout->addWidget(group1);
+
+  auto* group2 = Named(new QGroupBox(QStringLiteral("查找文本"), this), "WtfGroupBox2");
+  group2->setFixedHeight(41 + kGroupCaptionShift);
+  group2->setMinimumWidth(649);
+  QLineEdit* search = linkEdit("WtfSearchEdit", group2);
+  search->setGeometry(8, 13 + kGroupCaptionShift, 486, kControlHeight);
+  // The search buttons find the box's text in the message grid, from its current cell on.
+  auto* next = Named(new QPushButton(QStringLiteral("下一个>(&N)"), group2), "Button1");
+  next->setGeometry(504, 11 + kGroupCaptionShift, 65, 25);
+  connect(next, &QPushButton::clicked, this, [this] { searchMessages(true); });
+  auto* previous = Named(new QPushButton(QStringLiteral("上一个(&P)"), group2), "Button2");
+  previous->setGeometry(576, 10 + kGroupCaptionShift, 65, 25);
+  connect(previous, &QPushButton::clicked, this, [this] { searchMessages(false); });
+  connect(search, &QLineEdit::returnPressed, this, [this] { searchMessages(true); });
+  layout->addWidget(group2);
+}
+
+QLineEdit* TablePage::linkEdit(const char* name, QWidget* parent, bool readOnly) {
+  auto* edit = Named(new QLineEdit(parent), name);
+  edit->setFixedHeight(kControlHeight);
+  edit->setReadOnly(readOnly);
+  auto link = std::make_unique<EditLink>();
+  link->name = name;
+  link->edit = edit;
+  if (const std::string* box = state_.EditBox(name)) link->shown = *box;
+  edit->setText(Decode(link->shown));
+  EditLink* raw = link.get();
+  connect(edit, &QLineEdit::textEdited, this,
+          [this, raw](const QString& text) { onEditTyped(*raw, text); });
+  edits_.push_back(std::move(link));
+  return edit;
+}
+
+QPushButton* TablePage::linkModButton(const char* name, ot::Button* button, int targetPage,
+                                      QWidget* parent) {
+  auto* widget = Named(new QPushButton(QStringLiteral("修正"), parent), name);
+  widget->setFixedSize(73, kControlHeight);
+  widget->setEnabled(button->Enabled);
+  connect(widget, &QPushButton::clicked, this,
+          [this, targetPage] { emit correctionRequested(targetPage); });
+  buttons_.push_back({button, widget});
+  return widget;
+}
+
+void TablePage::onEditTyped(EditLink& link, const QString& text) {
+  std::string* box = state_.EditBox(link.name);
+  if (!box) return;
+  // Only what the user types is encoded: a box filled from a cell keeps the cell's bytes.
+  std::optional<std::string> bytes = ot::TryUtf8ToCp936(text.toStdString());
+  link.invalid = !bytes;
+  link.edit->setStyleSheet(link.invalid ? QStringLiteral("color: #c00000;") : QString());
+  link.edit->setToolTip(link.invalid ? kUnencodableText : QString());
+  if (!bytes) return;
+  *box = std::move(*bytes);
+  link.shown = *box;
+}
+
+void TablePage::refreshFromState() {
+  model()->refresh();
+  updateNumberColumns();
+  for (const auto& link : edits_) {
+    const std::string* box = state_.EditBox(link->name);
+    if (!box || *box == link->shown) continue;
+    link->shown = *box;
+    link->edit->setText(Decode(*box));
+    link->invalid = false;
+    link->edit->setStyleSheet(QString());
+    link->edit->setToolTip(QString());
+  }
+  for (const ButtonLink& b : buttons_) b.widget->setEnabled(b.button->Enabled);
+}
+
+void TablePage::updateNumberColumns() {
+  // Number cells are marked once a table is shown; the empty grid at start is not checked.
+  const ot::TableUnit* unit = state_.UnitOfPage(page_);
+  model()->setNumberColumns(opened_ && unit ? unit->NumberColumns(state_) : std::vector<int>{});
+}
+
+void TablePage::startAfresh() {
+  opened_ = true;
+  stack_->clear();
+  stack_->setClean();
+  refreshFromState();
+}
+
+void TablePage::markSaved() { stack_->setClean(); }
+
+void TablePage::commitEdit() { view_->commitEdit(); }
+
+ot::CellPos TablePage::currentCell() const {
+  const QModelIndex current = view_->currentIndex();
+  return current.isValid() ? ot::CellPos{current.column(), current.row() + 1}
+                           : ot::CellPos{-1, -1};
+}
+
+void TablePage::showCell(int col, int row) { view_->showCell(col, row); }
+
+void TablePage::pushChanges(std::vector<ot::CellChange> changes, const QString& text) {
+  std::erase_if(changes, [](const ot::CellChange& c) { return c.Before == c.After; });
+  if (changes.empty()) return;
+  stack_->push(new CellChangeCommand(model(), std::move(changes), text));
+}
+
+void TablePage::runCorrection(const ot::RememberedCell& cell, void (*command)(ot::TEditorState&)) {
+  for (const auto& link : edits_) {
+    if (link->invalid) {
+      emit statusMessage(kUnencodableText);
+      return;
+    }
+  }
+  ot::StringGrid& grid = model()->grid();
+  const int col = cell.Col;
+  const int row = cell.Row;
+  const bool known = cell.Valid && grid.Contains(col, row);
+  const std::string before = known ? grid.Cells(col, row) : std::string();
+  command(state_);
+  if (known && grid.Contains(col, row) && grid.Cells(col, row) != before) {
+    std::string after = grid.Cells(col, row);
+    grid.Cells(col, row) = before;  // the history's step writes it again
+    pushChanges({{col, row, before, std::move(after)}}, QStringLiteral("修正"));
+  }
+  refreshFromState();
+}
+
+void TablePage::copyCells() {
+  view_->commitEdit();
+  const std::optional<CellRect> rect = SelectedRect(view_);
+  if (!rect) {
+    emit statusMessage(QStringLiteral("只能复制一个矩形区域"));
+    return;
+  }
+  const ot::StringGrid& grid = model()->grid();
+  ot::GridRows rows;
+  for (int r = rect->top; r <= rect->bottom; ++r) {
+    auto& line = rows.emplace_back();
+    for (int c = rect->left; c <= rect->right; ++c)
+      line.emplace_back(grid.Contains(c, r) ? grid.Cells(c, r) : std::string_view());
+  }
+  try {
+    const std::string text = ot::WriteRowsText(rows, ot::GridFormat::Tsv, ot::GridEncoding::Utf8);
+    QGuiApplication::clipboard()->setText(Utf8(text));
+    emit statusMessage(QStringLiteral("已复制 %1 行 %2 列").arg(rect->rows()).arg(rect->cols()));
+  } catch (const std::exception& e) {
+    emit statusMessage(QStringLiteral("无法复制: %1").arg(Utf8(e.what())));
+  }
+}
+
+void TablePage::pasteCells() {
+  view_->commitEdit();
+  const QString clip = QGuiApplication::clipboard()->text();
+  if (clip.isEmpty()) return;
+  ot::GridRows rows;
+  try {
+    rows = ot::ReadGridText(clip.toStdString(), ot::GridFormat::Tsv, ot::GridEncoding::Utf8);
+  } catch (const std::exception& e) {
+    emit statusMessage(QStringLiteral("无法粘贴: %1").arg(Utf8(e.what())));
+    return;
+  }
+  if (rows.empty()) return;
+  std::optional<CellRect> rect = SelectedRect(view_);
+  if (!rect) {
+    emit statusMessage(QStringLiteral("只能粘贴到一个矩形区域"));
+    return;
+  }
+  const ot::StringGrid& grid = model()->grid();
+  std::vector<ot::CellChange> changes;
+  bool clipped = false;
+  const int left = std::max(1, rect->left);
+  auto put = [&](int c, int r, const std::string& text) {
+    if (c < 1 || !grid.Contains(c, r) || r < 1) {
+      clipped = true;
+      return;
+    }
+    changes.push_back({c, r, std::string(grid.Cells(c, r)), text});
+  };
+  if (rows.size() == 1 && rows[0].size() == 1 && rect->rows() * rect->cols() > 1) {
+    // One cell pasted onto a range fills the range.
+    for (int r = rect->top; r <= rect->bottom; ++r)
+      for (int c = left; c <= rect->right; ++c) put(c, r, rows[0][0]);
+  } else {
+    for (size_t i = 0; i < rows.size(); ++i)
+      for (size_t j = 0; j < rows[i].size(); ++j)
+        put(left + static_cast<int>(j), rect->top + static_cast<int>(i), rows[i][j]);
+  }
+  pushChanges(std::move(changes), QStringLiteral("粘贴"));
+  if (clipped) emit statusMessage(QStringLiteral("粘贴的内容超出表格,超出的部分已忽略"));
+}
+
+void TablePage::clearCells() {
+  const ot::StringGrid& grid = model()->grid();
+  std::vector<ot::CellChange> changes;
+  QModelIndexList cells = view_->selectionModel()->selectedIndexes();
+  if (cells.isEmpty() && view_->currentIndex().isValid()) cells << view_->currentIndex();
+  std::sort(cells.begin(), cells.end());
+  for (const QModelIndex& i : cells) {
+    const int c = i.column();
+    const int r = i.row() + 1;
+    if (c >= 1 && grid.Contains(c, r)) changes.push_back({c, r, std::string(grid.Cells(c, r)), std::string()});
+  }
+  pushChanges(std::move(changes), QStringLiteral("清除"));
+}
+
+bool TablePage::find(const QString& text, ot::SearchOptions options, bool forward) {
+  if (text.isEmpty()) {
+    emit statusMessage(QStringLiteral("请输入要查找的文字"));
+    return false;
+  }
+  const std::string needle = text.toStdString();
+  const auto found = ot::FindCell(model()->grid(), needle, currentCell(), forward, options);
+  if (!found) {
+    emit statusMessage(QStringLiteral("找不到 \"%1\"").arg(text));
+    return false;
+  }
+  view_->showCell(found->Col, found->Row);
+  emit statusMessage(QString());
+  return true;
+}
+
+void TablePage::replace(const QString& text, const std::string& replacement,
+                        ot::SearchOptions options) {
+  const std::string needle = text.toStdString();
+  const auto [c, r] = currentCell();
+  const ot::StringGrid& grid = model()->grid();
+  // The current cell is replaced when it matches; then the next match is shown.
+  if (c >= 1 && grid.Contains(c, r) && ot::CellMatches(grid.Cells(c, r), needle, options)) {
+    if (auto after = ot::ReplaceInCell(grid.Cells(c, r), needle, replacement, options)) {
+      pushChanges({{c, r, std::string(grid.Cells(c, r)), std::move(*after)}}, QStringLiteral("替换"));
+    } else {
+      emit statusMessage(QStringLiteral("这个单元格的文字无法替换(含有无法解码的字节)"));
+      return;
+    }
+  }
+  find(text, options, true);
+}
+
+void TablePage::replaceAll(const QString& text, const std::string& replacement,
+                           ot::SearchOptions options) {
+  std::vector<ot::CellChange> changes =
+      ot::ReplaceAll(model()->grid(), text.toStdString(), replacement, options);
+  if (changes.empty()) {
+    emit statusMessage(QStringLiteral("找不到 \"%1\"").arg(text));
+    return;
+  }
+  const qsizetype count = static_cast<qsizetype>(changes.size());
+  pushChanges(std::move(changes), QStringLiteral("全部替换"));
+  emit statusMessage(QStringLiteral("已替换 %1 个单元格").arg(count));
+}
+
+void TablePage::searchMessages(bool forward) {
+  const auto* box = findChild<QLineEdit*>(QStringLiteral("WtfSearchEdit"));
+  if (box && find(box->text(), ot::SearchOptions{}, forward)) view_->setFocus(Qt::OtherFocusReason);
+}
+
+void TablePage::importRows(const ot::GridRows& rows, const QString& text) {
+  GridModel* m = model();
+  ot::StringGrid before = m->grid();
+  ot::ApplyGridRows(state_, page_, rows);  // checks the shape before it changes a cell
+  ot::StringGrid after = m->grid();
+  if (before.RowCount() == after.RowCount()) {
+    // The same shape: the step holds only the cells that changed.
+    std::vector<ot::CellChange> changes;
+    for (int r = 1; r < after.RowCount(); ++r)
+      for (int c = 0; c < after.ColCount(); ++c)
+        if (before.Cells(c, r) != after.Cells(c, r))
+          changes.push_back({c, r, before.Cells(c, r), after.Cells(c, r)});
+    m->grid() = std::move(before);
+    pushChanges(std::move(changes), text);
+  } else {
+    stack_->push(new GridReplaceCommand(m, std::move(before), std::move(after), text));
+  }
+}

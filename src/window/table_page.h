@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// One table page of the window: its grid view and model, its undo history, its edit boxes
+// and "修正" button, its column widths, and find and replace in its grid. The main window
+// routes each action to the page in front; the page reports back through signals (a status
+// message, a change of its unsaved state, of its current cell) and never shows a dialog.
+#pragma once
+
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frame/cell_change.h"
+#include "frame/editor_state.h"
+#include "frame/grid_search.h"
+#include "frame/gridtext.h"
+#include "window/grid_view.h"
+
+class GridModel;
+class QLineEdit;
+class QPushButton;
+class QUndoGroup;
+class QUndoStack;
+
+// What the window's design says about a page: its tab sheet, caption and grid.
+struct PageDesign {
+  const char* sheet;
+  const char* caption;
+  const char* grid;  // nullptr: the About page
+  ColumnWidths widths;
+  bool editable;
+  bool rangeSelection;
+  bool tabMovesBetweenCells;
+};
+const PageDesign& PageDesignOf(int page);
+
+class TablePage : public QWidget {
+  Q_OBJECT
+
+ public:
+  TablePage(ot::TEditorState& state, int page, QUndoGroup* history, QWidget* parent = nullptr);
+  ~TablePage() override;
+
+  int index() const { return page_; }
+  GridView* view() const { return view_; }
+  GridModel* model() const;
+  QUndoStack* undoStack() const { return stack_; }
+  // Changes not saved since the table was opened or saved: the history is not clean.
+  bool isModified() const;
+  bool editable() const;
+  // A file of the page's table was opened: its cells are checked and its columns sized.
+  bool opened() const { return opened_; }
+
+  // Shows the state: the grid, the marks, the edit boxes and the buttons.
+  void refreshFromState();
+  // After Open put a table on the page: its history starts afresh, its columns take the
+  // widths of the layout shown.
+  void startAfresh();
+  // After a save of the page: what is there now is what the file holds.
+  void markSaved();
+  // Ends an edit in place, keeping what was typed.
+  void commitEdit();
+  // The current cell (core grid numbers), or (-1, -1).
+  ot::CellPos currentCell() const;
+  // Makes core cell (col, row) current and shows it.
+  void showCell(int col, int row);
+
+  // Applies changes as one step of the history; changes that change nothing are dropped.
+  void pushChanges(std::vector<ot::CellChange> changes, const QString& text);
+  // Runs a "修正" command whose remembered cell lies on this page, after checking that the
+  // page's edit box holds text code page 936 can hold.
+  void runCorrection(const ot::RememberedCell& cell, void (*command)(ot::TEditorState&));
+
+  // The Edit menu on this page.
+  void copyCells();
+  void pasteCells();
+  void clearCells();
+  // Finds TEXT from the current cell on and shows the cell found; false when none.
+  bool find(const QString& text, ot::SearchOptions options, bool forward);
+  // Replaces in the current cell when it matches, then finds the next match.
+  void replace(const QString& text, const std::string& replacement, ot::SearchOptions options);
+  void replaceAll(const QString& text, const std::string& replacement, ot::SearchOptions options);
+  // Replaces the data cells by rows read from a CSV file, as one step; throws DataError for
+  // rows of another shape before any cell changes.
+  void importRows(const ot::GridRows& rows, const QString& text);
+
+ signals:
+  void statusMessage(const QString& text);
+  void modifiedChanged();
+  void currentCellChanged();
+  // A "修正" button was pressed; the page named holds the cell it writes.
+  void correctionRequested(int targetPage);
+  // The message page's companion editor button.
+  void companionRequested();
+
+ private:
+  struct EditLink;
+  struct ButtonLink {
+    ot::Button* button;
+    QPushButton* widget;
+  };
+
+  void buildGrid();
+  void buildBottomRow();
+  void buildFilterControls();
+  void buildMessageControls();
+  QLineEdit* linkEdit(const char* name, QWidget* parent, bool readOnly = false);
+  QPushButton* linkModButton(const char* name, ot::Button* button, int targetPage,
+                             QWidget* parent);
+  void onEditTyped(EditLink& link, const QString& text);
+  void searchMessages(bool forward);
+  void updateNumberColumns();
+
+  ot::TEditorState& state_;
+  const int page_;
+  GridView* view_ = nullptr;
+  QUndoStack* stack_ = nullptr;
+  std::vector<std::unique_ptr<EditLink>> edits_;
+  std::vector<ButtonLink> buttons_;
+  bool opened_ = false;
+};
