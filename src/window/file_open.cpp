@@ -4,6 +4,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
 
@@ -36,7 +37,10 @@ void OneShotOpenPort::ShowMessage(std::string_view text, std::string_view captio
 void OneShotOpenPort::ShowError(const QString& text) { inner_.ShowError(text); }
 
 void TMainForm::openFile(const QString& path) {
-  OneShotOpenPort once(port(), QFile::encodeName(path).toStdString());
+  // A name relative to the current folder is made absolute, as the open dialog gives it, so
+  // that the status bar shows where the file lies.
+  const QString absolute = path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
+  OneShotOpenPort once(port(), QFile::encodeName(absolute).toStdString());
   WindowPort* const previous = port_;
   port_ = &once;
   try {

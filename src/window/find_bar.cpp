@@ -2,7 +2,7 @@
 #include "window/find_bar.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,39 +11,58 @@
 
 #include "window/named.h"
 
+namespace {
+
+constexpr int kShownCharacters = 20;
+constexpr int kClearButtonRoom = 24;
+
+}  // namespace
+
 FindBar::FindBar(QWidget* parent) : QWidget(parent) {
   Named(this, "FindBar");
-  auto* line = new QHBoxLayout(this);
-  line->setContentsMargins(4, 2, 4, 2);
-  line->setSpacing(6);
-  find_ = Named(new QLineEdit(this), "FindEdit");
-  find_->setPlaceholderText(QStringLiteral("查找"));
-  find_->setClearButtonEnabled(true);
-  replace_ = Named(new QLineEdit(this), "ReplaceEdit");
-  replace_->setPlaceholderText(QStringLiteral("替换为"));
-  replace_->setClearButtonEnabled(true);
+  // Two lines: what to find with its buttons and options, and what to replace it with, so
+  // that both boxes are wide enough for a search text even in a narrow window.
+  auto* lines = new QGridLayout(this);
+  lines->setContentsMargins(4, 2, 4, 2);
+  lines->setHorizontalSpacing(6);
+  lines->setVerticalSpacing(2);
+  auto box = [this](const char* name, const QString& placeholder) {
+    auto* edit = Named(new QLineEdit(this), name);
+    edit->setPlaceholderText(placeholder);
+    edit->setClearButtonEnabled(true);
+    // Twenty wide (Chinese) characters show whole, beside the clear button.
+    const int text = edit->fontMetrics().horizontalAdvance(QString(kShownCharacters, u'\u6587'));
+    edit->setMinimumWidth(text + edit->sizeHint().width() -
+                          edit->fontMetrics().horizontalAdvance(QString(17, u'x')) +
+                          kClearButtonRoom);
+    return edit;
+  };
+  find_ = box("FindEdit", QStringLiteral("查找"));
+  replace_ = box("ReplaceEdit", QStringLiteral("替换为"));
   matchCase_ = Named(new QCheckBox(QStringLiteral("区分大小写"), this), "MatchCaseBox");
   wholeCell_ = Named(new QCheckBox(QStringLiteral("整个单元格"), this), "WholeCellBox");
-  auto button = [this, line](const char* name, const QString& caption, auto signal) {
+  auto button = [this, lines](const char* name, const QString& caption, int row, int col,
+                              auto signal) {
     auto* b = Named(new QPushButton(caption, this), name);
     b->setAutoDefault(false);
     connect(b, &QPushButton::clicked, this, signal);
-    line->addWidget(b);
+    lines->addWidget(b, row, col);
   };
-  line->addWidget(find_, 2);
-  button("FindPrevBtn", QStringLiteral("上一个"), [this] { emit findRequested(false); });
-  button("FindNextBtn", QStringLiteral("下一个"), [this] { emit findRequested(true); });
-  line->addWidget(matchCase_);
-  line->addWidget(wholeCell_);
-  line->addWidget(replace_, 2);
-  button("ReplaceBtn", QStringLiteral("替换"), [this] { emit replaceRequested(); });
-  button("ReplaceAllBtn", QStringLiteral("全部替换"), [this] { emit replaceAllRequested(); });
+  lines->addWidget(find_, 0, 0);
+  button("FindPrevBtn", QStringLiteral("上一个"), 0, 1, [this] { emit findRequested(false); });
+  button("FindNextBtn", QStringLiteral("下一个"), 0, 2, [this] { emit findRequested(true); });
+  lines->addWidget(matchCase_, 0, 3);
+  lines->addWidget(wholeCell_, 0, 4);
+  lines->addWidget(replace_, 1, 0);
+  button("ReplaceBtn", QStringLiteral("替换"), 1, 1, [this] { emit replaceRequested(); });
+  button("ReplaceAllBtn", QStringLiteral("全部替换"), 1, 2, [this] { emit replaceAllRequested(); });
   auto* close = Named(new QToolButton(this), "FindCloseBtn");
   close->setText(QStringLiteral("×"));
   close->setToolTip(QStringLiteral("关闭 (Esc)"));
   close->setAutoRaise(true);
   connect(close, &QToolButton::clicked, this, &QWidget::hide);
-  line->addWidget(close);
+  lines->addWidget(close, 0, 5, Qt::AlignRight);
+  lines->setColumnStretch(0, 1);
   find_->installEventFilter(this);
   connect(find_, &QLineEdit::returnPressed, this, [this] { emit findRequested(true); });
   connect(replace_, &QLineEdit::returnPressed, this, [this] { emit replaceRequested(); });

@@ -18,6 +18,9 @@ void SetUpHeaders(QTableView* view) {
   view->horizontalHeader()->setMinimumSectionSize(1);
   view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   view->horizontalHeader()->setHighlightSections(false);
+  // The title row is fixed: a press on a title selects nothing (a Delete after it would
+  // otherwise empty the whole column).
+  view->horizontalHeader()->setSectionsClickable(false);
   view->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);

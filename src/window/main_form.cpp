@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -43,6 +44,8 @@ namespace {
 
 constexpr int kDesignWidth = 667;
 constexpr int kDesignHeight = 523;  // the client area below the menu
+// Room beside the tabs, so that the last one never touches the window's edge.
+constexpr int kTabStripSpare = 8;
 
 QString Utf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -151,7 +154,12 @@ TMainForm::TMainForm(QWidget* parent)
 
   FormCreate();
   new FileDropOpener(this);
-  resize(kDesignWidth, kDesignHeight + menuBar()->sizeHint().height());
+  // The window opens at its design size, widened until every tab of PageC shows (the tab
+  // captions are wider in most fonts than in the design's).
+  const int tabs = pageC_->tabBar()->sizeHint().width() + 2 * pageC_->style()->pixelMetric(
+                                                                 QStyle::PM_DefaultFrameWidth);
+  resize(std::max(kDesignWidth, tabs + kTabStripSpare),
+         kDesignHeight + menuBar()->sizeHint().height());
   move(254, 196);
 }
 

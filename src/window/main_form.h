@@ -44,7 +44,8 @@ class TMainForm : public QMainWindow {
   GridView* gridView(int page) const;
   // The table page of a page index; nullptr for the About page.
   TablePage* tablePage(int page) const;
-  // Opens PATH exactly as Open does once its dialog has chosen PATH (file_open.cpp).
+  // Opens PATH exactly as Open does once its dialog has chosen PATH, a relative PATH made
+  // absolute first (file_open.cpp).
   void openFile(const QString& path);
   // Grabs every page into DIR/NN-caption.png; false when a file cannot be written.
   bool saveScreenshots(const QString& dir);

@@ -471,6 +471,32 @@ TEST(Editing, FindBarAndTheMessageSearch) {
   }
 }
 
+// At the window's opening size both boxes of the find bar show twenty characters whole: the
+// text is not scrolled to bring its end into sight.
+TEST(Editing, FindBarBoxesShowTwentyCharacters) {
+  Window w;
+  w.Find<QAction>("Find1")->trigger();
+  QCoreApplication::processEvents();
+  const QString text = U("查找替换的文字一二三四五六七八九十甲乙丙");
+  ASSERT_EQ(text.size(), 20);
+  for (const char* name : {"FindEdit", "ReplaceEdit"}) {
+    SCOPED_TRACE(name);
+    QLineEdit* box = w.Find<QLineEdit>(name);
+    ASSERT_TRUE(box->isVisible());
+    box->setText(text);
+    box->setCursorPosition(0);
+    auto cursor = [box] {
+      box->grab();  // lays the text out as shown
+      return box->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    };
+    const int start = cursor().center().x();
+    box->setCursorPosition(int(text.size()));
+    const QRect end = cursor();
+    EXPECT_EQ(end.center().x() - start, box->fontMetrics().horizontalAdvance(text));
+    EXPECT_LT(end.right(), box->width());
+  }
+}
+
 TEST(Editing, KeysReachTheEditCommandsOnTheGrid) {
   ottest::TempDir dir;
   Window w;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -102,6 +103,22 @@ TEST(FileOpen, ByNameOrDropAsOpenDoes) {
       EXPECT_EQ(w.port.dialogs, std::vector<ot::FileDialog>{ot::FileDialog::Open});
     }
   }
+}
+
+// A name relative to the current folder reaches the status bar as the absolute path that
+// the open dialog would have given.
+TEST(FileOpen, RelativeNameShowsItsAbsolutePath) {
+  ottest::TempDir dir;
+  const std::string plain = ottest::PatternBytes(900, 5);
+  ottest::WriteFile(dir.File("Gate.bmd"), ottest::Scramble(plain, 0, plain.size(), 9));
+  const QString cwd = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(dir.Path())));
+  Window w;
+  w.form.openFile(QStringLiteral("Gate.bmd"));
+  QDir::setCurrent(cwd);
+  EXPECT_TRUE(w.port.messages.empty());
+  EXPECT_EQ(w.Page(), ot::kGatePage);
+  EXPECT_EQ(w.Panel1(), QString::fromStdString(dir.File("Gate.bmd")));
 }
 
 TEST(FileOpen, DropsWithoutALocalFileAreRefused) {

@@ -16,10 +16,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUndoStack>
 #include <QWindow>
 #include <deque>
 
@@ -312,17 +314,61 @@ TEST(MainForm, ToolbarMenuAndShortcuts) {
   EXPECT_TRUE(w.port.dialogs.empty());
 }
 
-TEST(MainForm, OpensAtDesignSizeAndGrows) {
+TEST(MainForm, OpensWithEveryTabInSightAndResizes) {
   Window w;
-  EXPECT_EQ(w.form.width(), 667);
+  // The design's height; the width at least the design's, and enough for all ten tabs.
+  EXPECT_GE(w.form.width(), 667);
   EXPECT_EQ(w.form.height() - w.form.menuBar()->height(), 523);
+  EXPECT_EQ(w.pages()->currentIndex(), ot::kAboutPage);
+  QTabBar* tabs = w.pages()->tabBar();
+  ASSERT_EQ(tabs->count(), 10);
+  for (int i = 0; i < tabs->count(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(i))) << tabs->tabRect(i).x() << " "
+                                                         << tabs->tabRect(i).width() << " "
+                                                         << tabs->width();
+    EXPECT_LE(tabs->mapTo(&w.form, tabs->tabRect(i).topRight()).x(), w.form.width());
+  }
+  for (const QToolButton* scroll : tabs->findChildren<QToolButton*>())
+    EXPECT_FALSE(scroll->isVisible());
+
   w.ShowPage(ot::kGatePage);
   GridView* grid = w.form.gridView(ot::kGatePage);
   const QSize before = grid->size();
-  w.form.resize(1100, 800);
+  const int opened = w.form.width();
+  w.form.resize(opened + 300, 800);
   QCoreApplication::processEvents();
-  EXPECT_GT(grid->width(), before.width() + 300);
+  EXPECT_EQ(grid->width(), before.width() + 300);
   EXPECT_GT(grid->height(), before.height() + 200);
+  w.form.resize(667, 523);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(w.form.width(), 667);
+}
+
+TEST(MainForm, APressOnATitleSelectsNothing) {
+  Window w;
+  ot::TEditorState& state = w.form.state();
+  for (int r = 1; r < state.TextStrGrid.RowCount(); ++r) state.TextStrGrid.Cells(1, r) = "t";
+  w.form.refreshFromState();
+  w.ShowPage(ot::kTextPage);
+  GridView* view = w.form.gridView(ot::kTextPage);
+  view->setFocus();
+  view->setCurrentIndex(view->model()->index(4, 1));
+  const QModelIndexList before = view->selectionModel()->selectedIndexes();
+  ASSERT_EQ(before.size(), 1);
+  QHeaderView* header = view->horizontalHeader();
+  const QPoint title(header->sectionViewportPosition(1) + 20, header->height() / 2);
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, title);
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::ShiftModifier, title);
+  const QModelIndexList after = view->selectionModel()->selectedIndexes();
+  ASSERT_EQ(after.size(), 1);
+  EXPECT_EQ(after[0], before[0]);
+  // Delete clears the one selected cell, not the column.
+  w.Find<QAction>("Clear1")->trigger();
+  EXPECT_EQ(state.TextStrGrid.Cells(1, 5), "");
+  EXPECT_EQ(state.TextStrGrid.Cells(1, 4), "t");
+  EXPECT_EQ(state.TextStrGrid.Cells(1, 6), "t");
+  EXPECT_EQ(w.form.undoStack(ot::kTextPage)->count(), 1);
 }
 
 TEST(MainForm, RowsAndColumnsResizeByDragging) {
