@@ -2,7 +2,9 @@
 #include "window/application.h"
 
 #include <QDirIterator>
+#include <QLibraryInfo>
 #include <QMessageBox>
+#include <QTranslator>
 #include <exception>
 
 #include "frame/version.h"
@@ -15,7 +17,17 @@ QIcon ApplicationIcon() {
   return icon;
 }
 
+bool LoadQtTranslations(QCoreApplication& app) {
+  auto* qt = new QTranslator(&app);
+  if (!qt->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete qt;
+    return false;
+  }
+  return QCoreApplication::installTranslator(qt);
+}
+
 OtApplication::OtApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  LoadQtTranslations(*this);
   setWindowIcon(ApplicationIcon());
   setApplicationName(QString::fromUtf8(ot::kApplicationTitle.data(),
                                        static_cast<qsizetype>(ot::kApplicationTitle.size())));

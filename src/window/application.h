@@ -10,6 +10,11 @@
 // The application's icon: the desktop icon's drawing at every size the build rendered.
 QIcon ApplicationIcon();
 
+// Loads Qt's own Chinese texts (standard buttons, file dialogs, the input dialog) so that
+// the dialogs Qt draws read in the window's language; false when they are not installed
+// (Debian package qt6-translations-l10n), and Qt's English texts stay.
+bool LoadQtTranslations(QCoreApplication& app);
+
 class OtApplication : public QApplication {
   Q_OBJECT
 

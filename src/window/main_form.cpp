@@ -705,8 +705,8 @@ void TMainForm::importCsv() {
   if (!path) return;
   try {
     const ot::FileProbe probe = ot::ProbeFile(*path);
-    if (probe.Size < 0) throw ot::FileError("cannot read " + *path + ": " + probe.Reason);
-    if (probe.Size > kMaxCsvFile) throw ot::FileError(*path + " is too large for a grid");
+    if (probe.Size < 0) throw ot::FileError("无法读取文件 " + *path + ": " + probe.Reason);
+    if (probe.Size > kMaxCsvFile) throw ot::FileError("文件太大,不是一个表格的 CSV 文件: " + *path);
     const std::vector<uint8_t> bytes = ot::ReadWholeFile(*path, probe.Size);
     const ot::GridRows rows =
         ot::ReadGridText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),

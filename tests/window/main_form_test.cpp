@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -19,6 +21,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUndoStack>
@@ -402,6 +405,40 @@ TEST(DialogFilters, InQtSyntax) {
                          "Image File(*.ozb;*.ozj;*.ozt;*.bmp;*.jpg;*.tga) (*.ozb *.ozj *.ozt *.bmp *.jpg *.tga)",
                          "Att File(*.att)", "All File(*.*)"}));
   EXPECT_EQ(QtNameFilters(ot::DialogFilter(ot::FileDialog::TextList)), QStringList({U("文本文件(*.txt)")}));
+}
+
+// Qt's own buttons read in Chinese like the rest of the window: the question about unsaved
+// changes and the go-to-row dialog, as the Qt port shows them.
+TEST(MainForm, QtDialogsReadInChinese) {
+  Window w;
+  QtUserPort qt(&w.form);
+  QStringList seen;
+  // Reads the buttons of the modal dialog once it shows, then cancels it.
+  auto readAndCancel = [&seen] {
+    QTimer::singleShot(0, [&seen] {
+      QWidget* modal = QApplication::activeModalWidget();
+      ASSERT_NE(modal, nullptr);
+      QPushButton* cancel = nullptr;
+      for (QPushButton* b : modal->findChildren<QPushButton*>()) {
+        seen << b->text();
+        if (b->text().contains(U("取消"))) cancel = b;
+      }
+      if (cancel) {
+        cancel->click();
+      } else {
+        ADD_FAILURE() << "no 取消 among " << seen.join(' ').toStdString();
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+      }
+    });
+  };
+  readAndCancel();
+  EXPECT_EQ(qt.AskUnsaved(QStringLiteral("Gate.bmd")), UnsavedAnswer::Cancel);
+  EXPECT_TRUE(seen.filter(U("保存")).size() == 1) << seen.join(' ').toStdString();
+  EXPECT_FALSE(seen.contains(QStringLiteral("&Save")) || seen.contains(QStringLiteral("Save")));
+  seen.clear();
+  readAndCancel();
+  EXPECT_EQ(qt.AskRow(1, 10), std::nullopt);
+  EXPECT_TRUE(seen.filter(U("确定")).size() == 1) << seen.join(' ').toStdString();
 }
 
 TEST(MainForm, OpenEditSaveAndExportTheGateTable) {
