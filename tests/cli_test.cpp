@@ -102,6 +102,45 @@ TEST_F(Cli, ApplyStoresEditsByTheConversion) {
   const std::string saved = ottest::Scramble(out, 0, out.size(), 9);
   EXPECT_EQ(saved.substr(0, 5), std::string("\x2C\xFF\x10\x11\x05", 5));
   EXPECT_EQ(saved.substr(5), plain.substr(5));
+  // The two values stored other than typed are named; the others ($10, 0x11, " 5") are
+  // stored as the values typed.
+  EXPECT_EQ(r.err,
+            "ot-table: row 1, column 1 (标记): '300' is stored as '44'\n"
+            "ot-table: row 1, column 2 (地图号): '-1' is stored as '255'\n");
+}
+
+// Values stored other than typed are named on stderr, at most twenty, then how many more;
+// the exit status stays that of the save, and a refused save names none.
+TEST_F(Cli, ApplyNamesValuesStoredOtherThanTyped) {
+  const std::string dump = RunCli({"dump", gate}).out;
+  const struct {
+    const char* name;
+    int changed;  // rows whose flag (column 1) becomes 256 + row
+    bool bad;     // and a cell that does not convert
+    int status;
+    int lines;
+    const char* last;
+  } cases[] = {
+      {"none", 0, false, 0, 0, ""},
+      {"one", 1, false, 0, 1, "ot-table: row 1, column 1 (标记): '257' is stored as '1'\n"},
+      {"twenty", 20, false, 0, 20, "ot-table: row 20, column 1 (标记): '276' is stored as '20'\n"},
+      {"twenty-five", 25, false, 0, 21, "ot-table: and 5 more\n"},
+      {"refused", 25, true, 1, 1, "(row 100, column 9)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string grid = dump;
+    for (int row = 1; row <= c.changed; ++row) {
+      const std::string from = "\r\n" + std::to_string(row - 1) + ",";
+      const size_t at = grid.find(from) + from.size();
+      grid.replace(at, grid.find(',', at) - at, std::to_string(256 + row));
+    }
+    if (c.bad) grid.replace(grid.rfind(',') + 1, std::string::npos, "x\r\n");
+    auto r = RunCli({"apply", gate, "-", "-o", dir.File("out.bmd")}, grid);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), c.lines) << r.err;
+    EXPECT_TRUE(r.err.ends_with(c.last)) << r.err;
+  }
 }
 
 TEST_F(Cli, ApplyRefusalsLeaveTheOutputAsItWas) {

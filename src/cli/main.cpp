@@ -17,6 +17,7 @@
 #include "frame/errors.h"
 #include "frame/filesys.h"
 #include "frame/gridtext.h"
+#include "frame/stored_values.h"
 #include "frame/table_diff.h"
 #include "frame/version.h"
 
@@ -73,7 +74,10 @@ const std::map<std::string, std::string> kCommandHelp = {
      "column 0 are ignored), then saves the table to OUT in the layout it was read in.\n"
      "A table of fixed records needs one data row per record; the data rows of a message\n"
      "file are its entries, so rows may be added or removed.\n"
-     "GRID may be - for standard input. On any error OUT is left as it was.\n"},
+     "GRID may be - for standard input. On any error OUT is left as it was.\n"
+     "Each value stored other than typed (a number outside its field's range, a text\n"
+     "longer than its field) is named on stderr: row, column, typed, stored; at most 20\n"
+     "lines, then how many more.\n"},
     {"export",
      "usage: ot-table export FILE -o OUT\n"
      "Opens FILE, then runs the Export command of its page: a text list for the gate and\n"
@@ -207,7 +211,11 @@ int Apply(TEditorState& state, const Options& o) {
   ApplyGridRows(state, state.ActivePageIndex, rows);
   CommandLinePort port;
   port.SavePath = o.out;
-  return SaveBtnClick(state, port) == SaveOutcome::Saved ? kDone : kRefused;
+  const auto changed = FindStoredDifferently(state, state.ActivePageIndex);
+  if (SaveBtnClick(state, port) != SaveOutcome::Saved) return kRefused;
+  for (const std::string& line : DescribeStoredDifferently(changed))
+    std::cerr << "ot-table: " << line << "\n";
+  return kDone;
 }
 
 int Export(TEditorState& state, const Options& o) {

@@ -1,0 +1,115 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "frame/stored_values.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "frame/cp936.h"
+#include "frame/editor_state.h"
+#include "frame/fields.h"
+#include "frame/intconv.h"
+#include "frame/table_unit.h"
+
+namespace ot {
+namespace {
+
+// The bytes of a text that the text field rule keeps in a field of `width` bytes.
+// Stand-in until the rule cuts on a character boundary: then this asks the rule.
+size_t CutTextLength(std::string_view text, size_t width) { return std::min(text.size(), width); }
+
+// Text for a line on a terminal: UTF-8, with control characters escaped so that they can
+// neither break the line nor reach the terminal.
+std::string Printable(std::string_view cp936) {
+  const std::string utf8 = Cp936ToUtf8Lossy(std::string(cp936));
+  std::string out;
+  out.reserve(utf8.size());
+  for (const char ch : utf8) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c < 0x20 || c == 0x7f) {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02x", c);
+      out += hex;
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+CellStore HowStored(const Field& field, std::string_view cell, bool cutsLongTexts) {
+  if (field.IsNumber()) {
+    const std::optional<int32_t> value = TryStrToInt(cell);
+    if (!value) return {StoreKind::Refused, {}};
+    const int64_t stored = StoredValue(field, *value);
+    if (stored == *value) return {};
+    return {StoreKind::Differently, std::to_string(stored)};
+  }
+  if (field.Kind == FieldKind::Text && cell.size() > static_cast<size_t>(field.Width)) {
+    if (!cutsLongTexts) return {StoreKind::Refused, {}};
+    return {StoreKind::Differently,
+            std::string(cell.substr(0, CutTextLength(cell, static_cast<size_t>(field.Width))))};
+  }
+  return {};
+}
+
+bool CutsLongTexts(const TableUnit& unit) { return !unit.VariableRows(); }
+
+std::optional<std::string> FieldText(const Field& field, std::span<const uint8_t> record) {
+  if (field.Offset < 0 || static_cast<size_t>(field.Offset) > record.size()) return std::nullopt;
+  const uint8_t* p = record.data() + field.Offset;
+  const size_t room = record.size() - static_cast<size_t>(field.Offset);
+  if (field.Kind == FieldKind::Text)
+    return std::string(ReadTextField(p, std::min(room, static_cast<size_t>(field.Width))));
+  if (!field.IsNumber() || room < static_cast<size_t>(field.Width)) return std::nullopt;
+  const uint32_t value = GetUnsigned(p, field.Width);
+  // Read back in the field's signedness: the stored value of the bits as unsigned.
+  return std::to_string(StoredValue(field, static_cast<int32_t>(value)));
+}
+
+std::vector<StoredDifferently> FindStoredDifferently(const TEditorState& state, int page) {
+  std::vector<StoredDifferently> found;
+  const TableUnit* unit = state.UnitOfPage(page);
+  const StringGrid* grid = state.GridOfPage(page);
+  if (!unit || !grid) return found;
+  const int layout = unit->CurrentLayout(state);
+  const std::span<const Field> fields = unit->Columns(state);
+  if (layout < 0 || fields.empty()) return found;
+  // Save reads the rows of the layout's records (every row for a table of entries).
+  const int records = unit->Layouts()[static_cast<size_t>(layout)].Records;
+  const int rows = records > 0 ? std::min(records + 1, grid->RowCount()) : grid->RowCount();
+  const int cols = std::min(static_cast<int>(fields.size()) + 1, grid->ColCount());
+  const bool cuts = CutsLongTexts(*unit);
+  for (int r = 1; r < rows; ++r) {
+    for (int c = 1; c < cols; ++c) {
+      const Field& field = fields[static_cast<size_t>(c - 1)];
+      const std::string_view cell = grid->Cells(c, r);
+      CellStore store = HowStored(field, cell, cuts);
+      if (store.Kind == StoreKind::Differently)
+        found.push_back({c, r, std::string(cell), std::move(store.Stored), field.Title});
+    }
+  }
+  return found;
+}
+
+std::vector<std::string> DescribeStoredDifferently(const std::vector<StoredDifferently>& values,
+                                                   size_t limit) {
+  std::vector<std::string> lines;
+  for (size_t i = 0; i < values.size() && i < limit; ++i) {
+    const StoredDifferently& v = values[i];
+    lines.push_back("row " + std::to_string(v.Row) + ", column " + std::to_string(v.Col) + " (" +
+                    std::string(v.Title) + "): '" + Printable(v.Typed) + "' is stored as '" +
+                    Printable(v.Stored) + "'");
+  }
+  if (values.size() > limit) lines.push_back("and " + std::to_string(values.size() - limit) + " more");
+  return lines;
+}
+
+}  // namespace ot
