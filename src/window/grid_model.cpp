@@ -8,6 +8,7 @@
 #include "frame/cp936.h"
 #include "frame/cells.h"
 #include "frame/intconv.h"
+#include "frame/schema.h"
 #include "frame/table_diff.h"
 
 namespace {
@@ -16,7 +17,42 @@ QString Decode(std::string_view cell) {
   return QString::fromStdString(ot::Cp936ToUtf8Lossy(cell));
 }
 
+QString Utf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 }  // namespace
+
+QString FieldFacts(const ot::Field& field) {
+  if (field.Kind == ot::FieldKind::None)
+    return field.Width > 0 ? QStringLiteral("偏移 %1, 宽 %2 字节, 由保存时计算, 不读取这一栏")
+                                 .arg(field.Offset)
+                                 .arg(field.Width)
+                           : QStringLiteral("没有对应的字节, 保存时不读取这一栏");
+  const QString where = QStringLiteral("偏移 %1, 宽 %2 字节, %3")
+                            .arg(field.Offset)
+                            .arg(field.Width)
+                            .arg(Utf8(ot::KindName(field)));
+  const ot::ValueRange range = ot::RangeOf(field);
+  if (field.Kind == ot::FieldKind::Text)
+    return where + QStringLiteral("\n原样保存: 最多 %1 字节的文字").arg(range.Max);
+  return where + QStringLiteral("\n原样保存: %1 到 %2").arg(range.Min).arg(range.Max);
+}
+
+QString MarkTip(const ot::Field& field, const std::string& cell, const ot::CellStore& store) {
+  if (field.IsNumber()) {
+    if (store.Kind == ot::StoreKind::Refused) return Utf8(ot::ConversionMessage(cell));
+    return QStringLiteral("将保存为 %1").arg(Utf8(store.Stored));
+  }
+  if (store.Kind == ot::StoreKind::Refused)
+    return QStringLiteral("文字有 %1 字节, 超过了最多能存放的 %2 字节: 无法保存")
+        .arg(cell.size())
+        .arg(field.Width);
+  return QStringLiteral("文字有 %1 字节, 字段只有 %2 字节: 将截断为 %3 字节保存")
+      .arg(cell.size())
+      .arg(field.Width)
+      .arg(store.Stored.size());
+}
 
 GridModel::GridModel(ot::StringGrid* grid, bool editable, QObject* parent)
     : QAbstractTableModel(parent),
@@ -41,22 +77,31 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
     case Qt::EditRole:
       return Decode(grid_->Cells(col, row));
-    case Qt::ToolTipRole:
-      if (isBadNumber(col, row))
-        return QString::fromStdString(ot::ConversionMessage(grid_->Cells(col, row)));
+    case Qt::ToolTipRole: {
+      const ot::CellStore store = storeOf(col, row);
+      if (store.Kind != ot::StoreKind::AsTyped) return MarkTip(*fieldOf(col), grid_->Cells(col, row), store);
       if (compare_ && ot::CellDiffers(*grid_, *compare_, col, row))
         return row < compare_->RowCount()
                    ? QStringLiteral("对方文件: %1").arg(Decode(ot::CellText(*compare_, col, row)))
                    : QStringLiteral("对方文件没有这一行");
       if (!toolTip_.isEmpty()) return toolTip_;
       return {};
+    }
     case Qt::BackgroundRole:
       if (col == 0) return QApplication::palette().button();
-      if (isBadNumber(col, row)) return QColor(0xff, 0xd6, 0xd6);
+      switch (storeOf(col, row).Kind) {
+        case ot::StoreKind::Refused: return QColor(0xff, 0xd6, 0xd6);
+        case ot::StoreKind::Differently: return QColor(0xff, 0xcc, 0x80);
+        case ot::StoreKind::AsTyped: break;
+      }
       if (compare_ && ot::CellDiffers(*grid_, *compare_, col, row)) return compareMarkColor();
       return {};
     case Qt::ForegroundRole:
-      if (isBadNumber(col, row)) return QColor(0xa0, 0x00, 0x00);
+      switch (storeOf(col, row).Kind) {
+        case ot::StoreKind::Refused: return QColor(0xa0, 0x00, 0x00);
+        case ot::StoreKind::Differently: return QColor(0x8a, 0x4b, 0x00);
+        case ot::StoreKind::AsTyped: return {};
+      }
       return {};
     default:
       return {};
@@ -64,11 +109,15 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  // A title wider than its column shows whole as the header's tooltip.
   if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
   if (orientation == Qt::Vertical) return section + 1;
   if (!grid_->Contains(section, 0)) return {};
-  return Decode(grid_->Cells(section, 0));
+  const QString title = Decode(grid_->Cells(section, 0));
+  if (role == Qt::DisplayRole) return title;
+  // The whole title (it may be wider than its column), and what its field is.
+  if (section == 0 && !fields_.empty()) return title + QStringLiteral("\n行号, 保存时不读取");
+  const ot::Field* field = fieldOf(section);
+  return field ? title + u'\n' + FieldFacts(*field) : title;
 }
 
 Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
@@ -121,21 +170,21 @@ void GridModel::cellsChanged(const std::vector<ot::CellChange>& changes) {
   if (top <= bottom && left <= right) emit dataChanged(index(top, left), index(bottom, right));
 }
 
-void GridModel::setNumberColumns(const std::vector<int>& columns) {
-  numberColumns_.assign(static_cast<size_t>(std::max(cols_, grid_->ColCount())), false);
-  for (int c : columns)
-    if (c > 0 && static_cast<size_t>(c) < numberColumns_.size())
-      numberColumns_[static_cast<size_t>(c)] = true;
+void GridModel::setFields(std::vector<ot::Field> fields, bool cutsLongTexts) {
+  fields_ = std::move(fields);
+  cutsLongTexts_ = cutsLongTexts;
 }
 
-bool GridModel::isNumberColumn(int col) const {
-  return col >= 0 && static_cast<size_t>(col) < numberColumns_.size() &&
-         numberColumns_[static_cast<size_t>(col)];
+const ot::Field* GridModel::fieldOf(int col) const {
+  return col >= 1 && static_cast<size_t>(col) <= fields_.size()
+             ? &fields_[static_cast<size_t>(col) - 1]
+             : nullptr;
 }
 
-bool GridModel::isBadNumber(int col, int row) const {
-  return row > 0 && isNumberColumn(col) && grid_->Contains(col, row) &&
-         !ot::TryStrToInt(grid_->Cells(col, row));
+ot::CellStore GridModel::storeOf(int col, int row) const {
+  const ot::Field* field = fieldOf(col);
+  if (!field || row < 1 || !grid_->Contains(col, row)) return {};
+  return ot::HowStored(*field, grid_->Cells(col, row), cutsLongTexts_);
 }
 
 void GridModel::setCompareGrid(const ot::StringGrid* other) {

@@ -12,6 +12,13 @@
 
 #include "frame/cell_change.h"
 #include "frame/grid.h"
+#include "frame/stored_values.h"
+
+// What a field is, for a column title's tooltip: offset, width, kind and the values it
+// stores as they are (Chinese, several lines).
+QString FieldFacts(const ot::Field& field);
+// The tooltip of a marked cell: why Save refuses it, or what Save stores instead.
+QString MarkTip(const ot::Field& field, const std::string& cell, const ot::CellStore& store);
 
 class GridModel : public QAbstractTableModel {
   Q_OBJECT
@@ -36,12 +43,19 @@ class GridModel : public QAbstractTableModel {
   // Repaints the cells the changes touched (after they were written to the grid).
   void cellsChanged(const std::vector<ot::CellChange>& changes);
 
-  // The columns whose cells the integer conversion reads on Save: a cell there whose text it
-  // rejects is drawn marked, with the conversion's message as tooltip.
-  void setNumberColumns(const std::vector<int>& columns);
-  bool isNumberColumn(int col) const;
-  // Whether core cell (col, row) is a number cell the integer conversion rejects.
-  bool isBadNumber(int col, int row) const;
+  // The fields behind columns 1 and up, for the layout the page shows (none: nothing is
+  // marked). A cell Save would refuse (a number the integer conversion rejects) is drawn red
+  // with the reason as tooltip; a cell Save would store other than typed (a number outside
+  // its field's range, a text longer than its field) is drawn amber with what it will be.
+  // A column title's tooltip tells its field: offset, width, kind and the values stored as
+  // they are. cutsLongTexts: whether Save cuts a long text (else it refuses it).
+  void setFields(std::vector<ot::Field> fields, bool cutsLongTexts);
+  // The field behind a column, or nullptr.
+  const ot::Field* fieldOf(int col) const;
+  // How Save stores core cell (col, row); AsTyped outside the fields' cells.
+  ot::CellStore storeOf(int col, int row) const;
+  // Whether core cell (col, row) is drawn marked (refused or stored differently).
+  bool isMarked(int col, int row) const { return storeOf(col, row).Kind != ot::StoreKind::AsTyped; }
 
   // Shows the core grid as it stands after a command: resets the model when the grid's size
   // changed (reshaped() follows), else repaints every cell and title.
@@ -68,7 +82,8 @@ class GridModel : public QAbstractTableModel {
   QString toolTip_;
   const ot::StringGrid* compare_ = nullptr;
   EditSink sink_;
-  std::vector<bool> numberColumns_;
+  std::vector<ot::Field> fields_;
+  bool cutsLongTexts_ = true;
   // The shape the views know; the core grid may change behind them until refresh().
   int rows_;
   int cols_;

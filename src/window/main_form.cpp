@@ -31,6 +31,7 @@
 #include "frame/filesys.h"
 #include "frame/gridtext.h"
 #include "frame/hex_dump.h"
+#include "frame/stored_values.h"
 #include "frame/version.h"
 #include "window/file_open.h"
 #include "window/find_bar.h"
@@ -301,6 +302,10 @@ void TMainForm::buildActions() {
         {QKeySequence(Qt::SHIFT | Qt::Key_F3)});
   plain(edit, "GoToRow1", QStringLiteral("Go to Row..."), &TMainForm::goToRow,
         {QKeySequence(Qt::CTRL | Qt::Key_G)});
+  plain(edit, "NextMark1", QStringLiteral("Next Marked Cell"), [this] { goToMark(true); },
+        {QKeySequence(Qt::Key_F8)});
+  plain(edit, "PreviousMark1", QStringLiteral("Previous Marked Cell"), [this] { goToMark(false); },
+        {QKeySequence(Qt::SHIFT | Qt::Key_F8)});
   edit->addSeparator();
   // Help's own shortcut Ctrl+A does nothing, so it is left to the edit boxes and grids
   // (select all) instead of being taken by the menu.
@@ -446,11 +451,20 @@ void TMainForm::OpenBtnClick() {
   refreshFromState();
 }
 
-ot::SaveOutcome TMainForm::runSaving(ot::SaveOutcome (*command)(ot::TEditorState&, ot::UserPort&)) {
+ot::SaveOutcome TMainForm::runSaving(ot::SaveOutcome (*command)(ot::TEditorState&, ot::UserPort&),
+                                     bool writesTable) {
   commitPendingEdits();
+  const int index = state_.ActivePageIndex;
+  // What the save will store other than typed is said once it is done.
+  const std::vector<ot::StoredDifferently> changed =
+      writesTable ? ot::FindStoredDifferently(state_, index) : std::vector<ot::StoredDifferently>{};
   try {
     const ot::SaveOutcome outcome = command(state_, port());
     refreshFromState();
+    if (outcome == ot::SaveOutcome::Saved) {
+      if (TablePage* page = tablePage(index); page && writesTable) page->markSaved();
+      if (!changed.empty()) showStoredDifferently(changed);
+    }
     return outcome;
   } catch (const ot::ConversionError& e) {
     refreshFromState();
@@ -467,18 +481,33 @@ ot::SaveOutcome TMainForm::runSaving(ot::SaveOutcome (*command)(ot::TEditorState
   return ot::SaveOutcome::Refused;
 }
 
-void TMainForm::SaveBtnClick() {
-  TablePage* page = tablePage(state_.ActivePageIndex);
-  if (runSaving(&ot::SaveBtnClick) == ot::SaveOutcome::Saved && page) page->markSaved();
+void TMainForm::showStoredDifferently(const std::vector<ot::StoredDifferently>& values) {
+  const ot::StoredDifferently& first = values.front();
+  // Stays until the next message: the user may want to look at every one (F8).
+  statusBar()->showMessage(
+      QStringLiteral("已保存; 其中 %1 个值的保存结果与输入不同, 第一个在第 %2 行第 %3 列 (%4), "
+                     "按 F8 逐个查看")
+          .arg(values.size())
+          .arg(first.Row)
+          .arg(first.Col)
+          .arg(Utf8(first.Title)));
 }
+
+void TMainForm::SaveBtnClick() { runSaving(&ot::SaveBtnClick, true); }
 
 void TMainForm::ExportBtnClick() {
   // Export writes the table itself on the pages without a text list: that is a save.
-  TablePage* page = tablePage(state_.ActivePageIndex);
   const ot::TableUnit* unit = state_.UnitOfPage(state_.ActivePageIndex);
-  const bool writesTable = unit && unit->ExportKindOf(state_) == ot::ExportKind::TableFile;
-  if (runSaving(&ot::ExportBtnClick) == ot::SaveOutcome::Saved && writesTable && page)
-    page->markSaved();
+  runSaving(&ot::ExportBtnClick, unit && unit->ExportKindOf(state_) == ot::ExportKind::TableFile);
+}
+
+void TMainForm::goToMark(bool forward) {
+  TablePage* page = activePage();
+  if (!page) {
+    showStatusMessage(kNoGridText);
+    return;
+  }
+  if (page->goToMark(forward)) page->view()->setFocus(Qt::OtherFocusReason);
 }
 
 void TMainForm::About1Click() {

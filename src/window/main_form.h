@@ -17,6 +17,7 @@
 #include "frame/commands.h"
 #include "frame/grid_search.h"
 #include "frame/editor_state.h"
+#include "frame/stored_values.h"
 
 class FindBar;
 class GridView;
@@ -80,6 +81,8 @@ class TMainForm : public QMainWindow {
   void replaceInPage();
   void replaceAllInPage();
   void goToRow();
+  // F8 and Shift+F8: the next and previous cell drawn marked on the active page.
+  void goToMark(bool forward);
   // The File menu's spreadsheet interchange of the active page's grid.
   void exportCsv();
   void importCsv();
@@ -99,7 +102,11 @@ class TMainForm : public QMainWindow {
   void buildActions();
   void buildPages();
   QWidget* buildAboutPage();
-  ot::SaveOutcome runSaving(ot::SaveOutcome (*command)(ot::TEditorState&, ot::UserPort&));
+  // Runs Save or Export; writesTable: the command writes the page's table (not a text list),
+  // so that its history becomes clean and the values it stores other than typed are said.
+  ot::SaveOutcome runSaving(ot::SaveOutcome (*command)(ot::TEditorState&, ot::UserPort&),
+                            bool writesTable);
+  void showStoredDifferently(const std::vector<ot::StoredDifferently>& values);
   // Runs a "修正" command on the page that holds its remembered cell.
   void runCorrection(int page, const ot::RememberedCell& cell, void (*command)(ot::TEditorState&));
   // The page in front when it is a table page, else nullptr; activeGridPage: its index, or -1.

@@ -6,11 +6,14 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QUndoGroup>
 #include <QUndoStack>
 #include <QVBoxLayout>
@@ -18,6 +21,7 @@
 
 #include "frame/cell_editing.h"
 #include "frame/cp936.h"
+#include "frame/stored_values.h"
 #include "window/grid_history.h"
 #include "window/grid_model.h"
 #include "window/named.h"
@@ -164,6 +168,8 @@ void TablePage::buildGrid() {
   });
   connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
           &TablePage::currentCellChanged);
+  // A grid of another shape gets the design widths from its view first.
+  connect(model, &GridModel::reshaped, this, &TablePage::sizeColumns);
 }
 
 void TablePage::buildBottomRow() {
@@ -293,7 +299,7 @@ void TablePage::onEditTyped(EditLink& link, const QString& text) {
 
 void TablePage::refreshFromState() {
   model()->refresh();
-  updateNumberColumns();
+  updateFields();
   for (const auto& link : edits_) {
     const std::string* box = state_.EditBox(link->name);
     if (!box || *box == link->shown) continue;
@@ -306,14 +312,82 @@ void TablePage::refreshFromState() {
   for (const ButtonLink& b : buttons_) b.widget->setEnabled(b.button->Enabled);
 }
 
-void TablePage::updateNumberColumns() {
-  // Number cells are marked once a table is shown; the empty grid at start is not checked.
+void TablePage::updateFields() {
+  // Cells are checked once a table is shown; the empty grid at start is not.
   const ot::TableUnit* unit = state_.UnitOfPage(page_);
-  model()->setNumberColumns(opened_ && unit ? unit->NumberColumns(state_) : std::vector<int>{});
+  const int layout = opened_ && unit ? unit->CurrentLayout(state_) : -1;
+  if (layout < 0) {
+    model()->setFields({}, true);
+  } else {
+    const std::span<const ot::Field> fields = unit->Columns(state_);
+    model()->setFields({fields.begin(), fields.end()}, ot::CutsLongTexts(*unit));
+  }
+  if (layout != sizedLayout_) {
+    sizedLayout_ = layout;
+    sizeColumns();
+  }
+}
+
+int TablePage::cellWidth(const QString& text) const {
+  // What the view's delegate asks for such a cell, and the grid line beside it.
+  QStyleOptionViewItem option;
+  option.initFrom(view_);
+  option.widget = view_;
+  option.font = view_->font();
+  option.fontMetrics = QFontMetrics(option.font);
+  option.features = QStyleOptionViewItem::HasDisplay;
+  option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+  option.text = text;
+  const int cell = view_->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), view_).width();
+  return cell + (view_->showGrid() ? 1 : 0);
+}
+
+void TablePage::sizeColumns() {
+  // The design widths, widened so that no number is cut: a number column is as wide as its
+  // title and the widest value its field holds, the number column as its largest row
+  // number. Text columns keep their design widths.
+  const GridModel* m = model();
+  const ColumnWidths& design = view_->columnWidths();
+  QHeaderView* header = view_->horizontalHeader();
+  for (int c = 0; c < m->columnCount(); ++c) {
+    int width = design(c);
+    if (c == 0 && sizedLayout_ >= 0) {
+      width = std::max(width, cellWidth(QString::number(m->rowCount())));
+    } else if (const ot::Field* field = m->fieldOf(c); field && field->IsNumber()) {
+      const ot::ValueRange range = ot::RangeOf(*field);
+      width = std::max({width, header->sectionSizeHint(c), cellWidth(QString::number(range.Min)),
+                        cellWidth(QString::number(range.Max))});
+    }
+    if (view_->columnWidth(c) != width) view_->setColumnWidth(c, width);
+  }
+}
+
+bool TablePage::goToMark(bool forward) {
+  view_->commitEdit();
+  const GridModel* m = model();
+  const int cols = m->columnCount();
+  const int rows = m->rowCount();
+  if (cols < 2 || rows < 1) return false;
+  // Data cells in row-major order from the current one, wrapping round once.
+  const auto [col, row] = currentCell();
+  const int64_t count = int64_t{rows} * cols;
+  const int64_t from = row >= 1 && col >= 0 ? int64_t{row - 1} * cols + col : (forward ? -1 : count);
+  for (int64_t step = 1; step <= count; ++step) {
+    const int64_t at = ((forward ? from + step : from - step) % count + count) % count;
+    const int c = static_cast<int>(at % cols);
+    const int r = static_cast<int>(at / cols) + 1;
+    if (m->isMarked(c, r)) {
+      view_->showCell(c, r);
+      return true;
+    }
+  }
+  emit statusMessage(QStringLiteral("没有标出的单元格: 每个值都将照输入保存"));
+  return false;
 }
 
 void TablePage::startAfresh() {
   opened_ = true;
+  sizedLayout_ = -2;  // the columns take the layout's widths again
   stack_->clear();
   stack_->setClean();
   refreshFromState();

@@ -81,6 +81,9 @@ class TablePage : public QWidget {
   // Replaces in the current cell when it matches, then finds the next match.
   void replace(const QString& text, const std::string& replacement, ot::SearchOptions options);
   void replaceAll(const QString& text, const std::string& replacement, ot::SearchOptions options);
+  // Shows the next (or previous) cell that Save would refuse or store other than typed, in
+  // row-major order from the current cell, wrapping round; false when there is none.
+  bool goToMark(bool forward);
   // Replaces the data cells by rows read from a CSV file, as one step; throws DataError for
   // rows of another shape before any cell changes.
   void importRows(const ot::GridRows& rows, const QString& text);
@@ -110,7 +113,11 @@ class TablePage : public QWidget {
                              QWidget* parent);
   void onEditTyped(EditLink& link, const QString& text);
   void searchMessages(bool forward);
-  void updateNumberColumns();
+  // Gives the model the fields of the layout shown; a new layout sizes the columns.
+  void updateFields();
+  void sizeColumns();
+  // The width a cell needs to show TEXT whole in the view's font.
+  int cellWidth(const QString& text) const;
 
   ot::TEditorState& state_;
   const int page_;
@@ -119,4 +126,5 @@ class TablePage : public QWidget {
   std::vector<std::unique_ptr<EditLink>> edits_;
   std::vector<ButtonLink> buttons_;
   bool opened_ = false;
+  int sizedLayout_ = -1;  // the layout the column widths were set for
 };

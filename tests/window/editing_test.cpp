@@ -275,17 +275,28 @@ TEST(Editing, UnsavedChangesAreAskedAboutBeforeTheyAreLost) {
   EXPECT_TRUE(w.port.unsavedAsked.empty());
 }
 
-TEST(Editing, NumberCellsThatWouldNotConvertAreMarkedAsTyped) {
+// As typed, a cell that Save would refuse is drawn red with the reason, and one that Save
+// would store other than typed amber with what it will be.
+TEST(Editing, CellsSaveWouldRefuseOrChangeAreMarkedAsTyped) {
   ottest::TempDir dir;
   Window w;
   OpenTable(w, dir, ot::kGatePage);
   GridView* view = w.form.gridView(ot::kGatePage);
   QAbstractItemModel* model = view->model();
+  enum Mark { None, Red, Amber };
   const struct {
     const char* typed;
-    bool bad;
-  } cases[] = {{"abc", true}, {"", true}, {"4294967296", true}, {"12x", true},
-               {"$1F", false}, {"300", false}, {"-5", false}};
+    Mark mark;
+    const char* tip;
+  } cases[] = {{"abc", Red, "'abc' is not a valid integer value"},
+               {"", Red, "'' is not a valid integer value"},
+               {"4294967296", Red, "'4294967296' is not a valid integer value"},
+               {"12x", Red, "'12x' is not a valid integer value"},
+               {"$1F", None, ""},
+               {"255", None, ""},
+               {"300", Amber, "将保存为 44"},
+               {"-1", Amber, "将保存为 255"},
+               {"0x100", Amber, "将保存为 0"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
     const QModelIndex cell = model->index(6, 5);
@@ -297,21 +308,32 @@ TEST(Editing, NumberCellsThatWouldNotConvertAreMarkedAsTyped) {
     QTest::keyClick(editor, Qt::Key_Return);
     QCoreApplication::processEvents();  // the delegate commits and closes queued
     EXPECT_EQ(cell.data().toString(), c.typed);
-    if (c.bad) {
-      EXPECT_EQ(cell.data(Qt::BackgroundRole).value<QColor>(), QColor(0xff, 0xd6, 0xd6));
-      EXPECT_EQ(cell.data(Qt::ForegroundRole).value<QColor>(), QColor(0xa0, 0x00, 0x00));
-      EXPECT_EQ(cell.data(Qt::ToolTipRole).toString(),
-                QStringLiteral("'%1' is not a valid integer value").arg(c.typed));
-    } else {
-      EXPECT_FALSE(cell.data(Qt::BackgroundRole).isValid());
-      EXPECT_FALSE(cell.data(Qt::ToolTipRole).isValid());
+    switch (c.mark) {
+      case Red:
+        EXPECT_EQ(cell.data(Qt::BackgroundRole).value<QColor>(), QColor(0xff, 0xd6, 0xd6));
+        EXPECT_EQ(cell.data(Qt::ForegroundRole).value<QColor>(), QColor(0xa0, 0x00, 0x00));
+        break;
+      case Amber:
+        EXPECT_EQ(cell.data(Qt::BackgroundRole).value<QColor>(), QColor(0xff, 0xcc, 0x80));
+        EXPECT_EQ(cell.data(Qt::ForegroundRole).value<QColor>(), QColor(0x8a, 0x4b, 0x00));
+        break;
+      case None:
+        EXPECT_FALSE(cell.data(Qt::BackgroundRole).isValid());
+        break;
     }
+    EXPECT_EQ(cell.data(Qt::ToolTipRole).toString(), U(c.tip));
   }
-  // The text page's text column holds no numbers: nothing there is marked.
+  // A text is marked only when it is longer than its field: it is cut to the field.
   OpenTable(w, dir, ot::kTextPage);
   QAbstractItemModel* text = w.form.gridView(ot::kTextPage)->model();
   ASSERT_TRUE(text->setData(text->index(2, 1), "abc"));
   EXPECT_FALSE(text->index(2, 1).data(Qt::BackgroundRole).isValid());
+  ASSERT_TRUE(text->setData(text->index(2, 1), QString(300, u'x')));
+  EXPECT_FALSE(text->index(2, 1).data(Qt::BackgroundRole).isValid());
+  ASSERT_TRUE(text->setData(text->index(2, 1), QString(150, u'文') + u'x'));
+  EXPECT_EQ(text->index(2, 1).data(Qt::BackgroundRole).value<QColor>(), QColor(0xff, 0xcc, 0x80));
+  EXPECT_EQ(text->index(2, 1).data(Qt::ToolTipRole).toString(),
+            U("文字有 301 字节, 字段只有 300 字节: 将截断为 300 字节保存"));
 }
 
 TEST(Editing, CopiedRangePastedBackLeavesTheGridUnchanged) {
