@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // ot-editor: starts the application, creates the main window and runs the message loop.
 // ot-editor FILE opens FILE as Open does. The hidden option --screenshots DIR writes a
-// picture of every page into DIR and exits.
+// picture of every page into DIR, and one of the item page with a table and the record
+// inspector, and exits.
 #include <QDir>
 #include <QStringList>
 #include <QTimer>
@@ -12,6 +13,7 @@
 #include "window/application.h"
 #include "window/file_open.h"
 #include "window/main_form.h"
+#include "window/screenshots.h"
 
 namespace {
 
@@ -43,7 +45,9 @@ int main(int argc, char** argv) {
     if (shots > 0 && shots + 1 < args.size()) {
       form.show();
       QCoreApplication::processEvents();
-      return form.saveScreenshots(args[shots + 1]) ? 0 : 1;
+      const QString dir = args[shots + 1];
+      const bool pages = form.saveScreenshots(dir);
+      return pages && SaveItemScreenshot(form, dir + QStringLiteral("/item-inspector.png")) ? 0 : 1;
     }
     form.show();
     // A file named on the command line opens once the window is up, so that its messages

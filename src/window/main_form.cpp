@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QDockWidget>
-#include <QFontDatabase>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -30,7 +29,6 @@
 #include "frame/errors.h"
 #include "frame/filesys.h"
 #include "frame/gridtext.h"
-#include "frame/hex_dump.h"
 #include "frame/stored_values.h"
 #include "frame/version.h"
 #include "window/file_open.h"
@@ -39,6 +37,7 @@
 #include "window/grid_view.h"
 #include "window/named.h"
 #include "window/qt_port.h"
+#include "window/record_inspector.h"
 #include "window/table_page.h"
 
 namespace {
@@ -136,19 +135,16 @@ TMainForm::TMainForm(QWidget* parent)
   bar->addPermanentWidget(compareStatus_);
   compareStatus_->hide();
 
-  recordDock_ = Named(new QDockWidget(QStringLiteral("记录字节"), this), "RecordDock");
+  recordDock_ = Named(new QDockWidget(QStringLiteral("记录检查器"), this), "RecordDock");
   recordDock_->setAllowedAreas(Qt::BottomDockWidgetArea | Qt::RightDockWidgetArea);
-  recordView_ = Named(new QPlainTextEdit(recordDock_), "RecordHexView");
-  recordView_->setReadOnly(true);
-  recordView_->setLineWrapMode(QPlainTextEdit::NoWrap);
-  recordView_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  recordDock_->setWidget(recordView_);
+  inspector_ = new RecordInspector(recordDock_);
+  recordDock_->setWidget(inspector_);
   addDockWidget(Qt::BottomDockWidgetArea, recordDock_);
   recordDock_->hide();
   connect(recordDock_, &QDockWidget::visibilityChanged, this, [this] { updateRecordView(); });
   QAction* recordAction = recordDock_->toggleViewAction();
   recordAction->setObjectName(QStringLiteral("RecordView1"));
-  recordAction->setText(QStringLiteral("Record Bytes"));
+  recordAction->setText(QStringLiteral("Record Inspector"));
   recordAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
   if (QMenu* edit = menuBar()->findChild<QMenu*>(QStringLiteral("Edit1"))) edit->addAction(recordAction);
   addAction(recordAction);
@@ -340,9 +336,10 @@ void TMainForm::buildPages() {
     pageC_->addTab(page, QString::fromLatin1(design.caption));
     connect(page, &TablePage::statusMessage, this, &TMainForm::showStatusMessage);
     connect(page, &TablePage::modifiedChanged, this, &TMainForm::updateModifiedMarks);
-    connect(page, &TablePage::currentCellChanged, this, [this, index] {
-      if (index == state_.ActivePageIndex) updateRecordView();
-    });
+    for (auto changed : {&TablePage::currentCellChanged, &TablePage::cellsChanged})
+      connect(page, changed, this, [this, index] {
+        if (index == state_.ActivePageIndex) updateRecordView();
+      });
     connect(page, &TablePage::correctionRequested, this, [this](int target) {
       if (target == ot::kSlidePage)
         SlideModBtnClick();
@@ -749,32 +746,18 @@ void TMainForm::importCsv() {
   }
 }
 
-QString TMainForm::recordViewText() const { return recordView_->toPlainText(); }
+QString TMainForm::recordViewText() const { return inspector_->hexText(); }
 
 void TMainForm::updateRecordView() {
   if (!recordDock_ || !recordDock_->isVisible()) return;
   const TablePage* page = activePage();
-  QString text;
-  if (!page) {
-    text = kNoGridText;
-  } else if (!page->opened()) {
-    text = QStringLiteral("这一页还没有打开表格");
-  } else {
+  // The compared file's record of the same row, below this one's.
+  QString compared;
+  if (page && page->opened()) {
     const ot::CellPos current = page->currentCell();
-    const int row = current.Row >= 1 ? current.Row : 1;
-    const ot::TableUnit* unit = state_.UnitOfPage(page->index());
-    const auto bytes = unit ? unit->RecordBytes(state_, row) : std::nullopt;
-    if (!bytes) {
-      text = QStringLiteral("第 %1 行没有对应的记录").arg(row);
-    } else {
-      text = QStringLiteral("第 %1 行的记录, %2 字节 (解扰后, 取自上次打开或保存)\n\n")
-                 .arg(row)
-                 .arg(bytes->size()) +
-             Utf8(ot::HexDump(*bytes));
-    }
-    text += comparedRecordText(page->index(), row);
+    compared = comparedRecordText(page->index(), current.Row >= 1 ? current.Row : 1);
   }
-  if (recordView_->toPlainText() != text) recordView_->setPlainText(text);
+  inspector_->showRecord(state_, page, compared);
 }
 
 bool TMainForm::saveScreenshots(const QString& dir) {

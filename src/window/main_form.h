@@ -29,6 +29,7 @@ class QUndoGroup;
 class QUndoStack;
 class TablePage;
 class QtUserPort;
+class RecordInspector;
 class WindowPort;
 
 class TMainForm : public QMainWindow {
@@ -56,7 +57,7 @@ class TMainForm : public QMainWindow {
   // Whether the page's grid has changes not saved since it was opened or saved.
   bool isPageModified(int page) const;
   FindBar* findBar() const { return findBar_; }
-  // The record view's text (the hexadecimal bytes of the current row's record).
+  // The record inspector's hex dump of the current row's record, and the bytes outside it.
   QString recordViewText() const;
   // The editor state of the file a page is compared with (only read), or nullptr.
   const ot::TEditorState* comparedState(int page) const;
@@ -151,7 +152,7 @@ class TMainForm : public QMainWindow {
   QUndoGroup* undoGroup_ = nullptr;
   FindBar* findBar_ = nullptr;
   QDockWidget* recordDock_ = nullptr;
-  QPlainTextEdit* recordView_ = nullptr;
+  RecordInspector* inspector_ = nullptr;
   // The file each page is compared with, opened in a state of its own, and its path.
   struct Compared {
     std::unique_ptr<ot::TEditorState> state;

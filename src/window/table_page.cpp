@@ -11,9 +11,11 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
 #include <QUndoGroup>
 #include <QUndoStack>
 #include <QVBoxLayout>
@@ -84,6 +86,31 @@ std::optional<CellRect> SelectedRect(const QTableView* view) {
   return std::nullopt;
 }
 
+// Draws a cell as the style does, then a corner in the colour of its mark, which stays in
+// sight when the cell is selected and its background is the selection's.
+class MarkDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    QStyledItemDelegate::paint(painter, option, index);
+    const auto* model = qobject_cast<const GridModel*>(index.model());
+    if (!model) return;
+    const ot::StoreKind kind = model->storeOf(index.column(), index.row() + 1).Kind;
+    if (kind == ot::StoreKind::AsTyped) return;
+    constexpr int kCorner = 7;
+    const QRect r = option.rect;
+    const QPoint corner[] = {r.topRight() - QPoint(kCorner, 0), r.topRight(),
+                             r.topRight() + QPoint(0, kCorner)};
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(kind == ot::StoreKind::Refused ? QColor(0xd0, 0x00, 0x00) : QColor(0xe0, 0x90, 0x00));
+    painter->drawPolygon(corner, 3);
+    painter->restore();
+  }
+};
+
 }  // namespace
 
 const PageDesign& PageDesignOf(int page) {
@@ -145,6 +172,7 @@ void TablePage::buildGrid() {
                                                QAbstractItemView::EditKeyPressed |
                                                QAbstractItemView::AnyKeyPressed
                                          : QAbstractItemView::NoEditTriggers);
+  view_->setItemDelegate(new MarkDelegate(view_));
   connect(model, &GridModel::refused, this,
           [this](const QString&) { emit statusMessage(kUnencodableText); });
   if (page_ == ot::kItemPage) {
@@ -168,6 +196,8 @@ void TablePage::buildGrid() {
   });
   connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
           &TablePage::currentCellChanged);
+  connect(model, &QAbstractItemModel::dataChanged, this, &TablePage::cellsChanged);
+  connect(model, &QAbstractItemModel::modelReset, this, &TablePage::cellsChanged);
   // A grid of another shape gets the design widths from its view first.
   connect(model, &GridModel::reshaped, this, &TablePage::sizeColumns);
 }

@@ -92,6 +92,8 @@ class TablePage : public QWidget {
   void statusMessage(const QString& text);
   void modifiedChanged();
   void currentCellChanged();
+  // Cells of the grid changed (an edit, an undo, a command).
+  void cellsChanged();
   // A "修正" button was pressed; the page named holds the cell it writes.
   void correctionRequested(int targetPage);
   // The message page's companion editor button.

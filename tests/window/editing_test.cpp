@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QUndoStack>
 #include <functional>
@@ -334,6 +335,86 @@ TEST(Editing, CellsSaveWouldRefuseOrChangeAreMarkedAsTyped) {
   EXPECT_EQ(text->index(2, 1).data(Qt::BackgroundRole).value<QColor>(), QColor(0xff, 0xcc, 0x80));
   EXPECT_EQ(text->index(2, 1).data(Qt::ToolTipRole).toString(),
             U("文字有 301 字节, 字段只有 300 字节: 将截断为 300 字节保存"));
+}
+
+// Values Save will store other than typed, in an item table: marked as typed, reached with
+// F8 and Shift+F8, counted after the save, and saved exactly as ot-table apply saves the same
+// cells, which names the same values.
+TEST(Editing, ValuesStoredOtherThanTypedAreMarkedFoundAndSaid) {
+  ottest::TempDir dir;
+  Window w;
+  // Records of 76 bytes whose two texts (a name of 30 bytes, 3 bytes at 73) are ASCII, with
+  // whatever bytes behind their terminators.
+  std::string plain = ottest::PatternBytes(38916, 76);
+  for (size_t k = 0; k < 512; ++k) {
+    const std::string name = "item " + std::to_string(k);
+    plain.replace(k * 76, name.size() + 1, name + '\0');
+    plain.replace(k * 76 + 73, 3, std::string("ab\0", 3));
+  }
+  const std::string source = dir.File("Item.bmd");
+  ottest::WriteFile(source, ottest::Scramble(plain, 0, plain.size(), 76));
+  w.port.answers = {source};
+  w.form.OpenBtnClick();
+  ASSERT_EQ(w.pages()->currentIndex(), ot::kItemPage);
+  GridView* view = w.form.gridView(ot::kItemPage);
+  QAbstractItemModel* model = view->model();
+  ASSERT_EQ(model->headerData(2, Qt::Horizontal).toString(), U("单双手"));
+  ASSERT_EQ(model->headerData(18, Qt::Horizontal).toString(), U("力量"));
+  const struct {
+    int col, row;
+    const char* typed;
+    const char* tip;
+  } typed[] = {
+      {2, 3, "300", "将保存为 44"},
+      {1, 10, "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", "文字有 32 字节, 字段只有 30 字节: 将截断为 30 字节保存"},
+      {5, 10, "-1", "将保存为 255"},
+      {18, 500, "70000", "将保存为 4464"},
+  };
+  for (const auto& t : typed) {
+    const QModelIndex cell = model->index(t.row - 1, t.col);
+    ASSERT_TRUE(model->setData(cell, QString::fromLatin1(t.typed)));
+    EXPECT_EQ(cell.data(Qt::BackgroundRole).value<QColor>(), QColor(0xff, 0xcc, 0x80)) << t.typed;
+    EXPECT_EQ(cell.data(Qt::ToolTipRole).toString(), U(t.tip));
+  }
+  ASSERT_TRUE(model->setData(model->index(19, 3), "100"));  // within its field: not marked
+  EXPECT_FALSE(model->index(19, 3).data(Qt::BackgroundRole).isValid());
+
+  // F8 steps through the marks in reading order and wraps; Shift+F8 goes back.
+  w.form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w.form));
+  view->setFocus();
+  view->setCurrentIndex(model->index(0, 1));
+  const std::vector<std::pair<int, int>> forward = {{2, 3}, {1, 10}, {5, 10}, {18, 500}, {2, 3}};
+  for (const auto& [col, row] : forward) {
+    QTest::keyClick(view, Qt::Key_F8);
+    EXPECT_EQ(view->currentIndex(), model->index(row - 1, col));
+  }
+  QTest::keyClick(view, Qt::Key_F8, Qt::ShiftModifier);
+  EXPECT_EQ(view->currentIndex(), model->index(499, 18));
+
+  const Cells cells = Shown(model);
+  const std::string saved = SaveThroughWindow(w, dir);
+  EXPECT_EQ(w.StatusMessage(),
+            U("已保存; 其中 4 个值的保存结果与输入不同, 第一个在第 3 行第 2 列 (单双手), 按 F8 逐个查看"));
+  ottest::WriteFile(dir.File("cells.csv"), Csv(cells));
+  const ottest::CliResult r =
+      ottest::RunCli({"apply", source, dir.File("cells.csv"), "-o", dir.File("cli.out")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(saved, ottest::ReadFile(dir.File("cli.out")));
+  EXPECT_EQ(r.err,
+            "ot-table: row 3, column 2 (单双手): '300' is stored as '44'\n"
+            "ot-table: row 10, column 1 (物品名称): 'ABCDEFGHIJKLMNOPQRSTUVWXYZ012345' is stored as "
+            "'ABCDEFGHIJKLMNOPQRSTUVWXYZ0123'\n"
+            "ot-table: row 10, column 5 (武器固有技能): '-1' is stored as '255'\n"
+            "ot-table: row 500, column 18 (力量): '70000' is stored as '4464'\n");
+
+  // Without marks F8 stays where it is and says why.
+  w.form.statusBar()->clearMessage();
+  for (const auto& t : typed)
+    ASSERT_TRUE(model->setData(model->index(t.row - 1, t.col), "1"));
+  QTest::keyClick(view, Qt::Key_F8);
+  EXPECT_EQ(view->currentIndex(), model->index(499, 18));
+  EXPECT_FALSE(w.StatusMessage().isEmpty());
 }
 
 TEST(Editing, CopiedRangePastedBackLeavesTheGridUnchanged) {

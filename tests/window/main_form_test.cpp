@@ -282,7 +282,9 @@ TEST(MainForm, ToolbarMenuAndShortcuts) {
                {"Edit1", "FindNext1", "Find Next", "F3", true},
                {"Edit1", "FindPrevious1", "Find Previous", "Shift+F3", true},
                {"Edit1", "GoToRow1", "Go to Row...", "Ctrl+G", true},
-               {"Edit1", "RecordView1", "Record Bytes", "Ctrl+R", true},
+               {"Edit1", "NextMark1", "Next Marked Cell", "F8", true},
+               {"Edit1", "PreviousMark1", "Previous Marked Cell", "Shift+F8", true},
+               {"Edit1", "RecordView1", "Record Inspector", "Ctrl+R", true},
                {"Help1", "About1", "About", "Ctrl+H", true}};
   for (const auto& i : items) {
     SCOPED_TRACE(i.item);

@@ -1,0 +1,255 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "window/record_inspector.h"
+
+#include <QFontDatabase>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+#include <QTextBlock>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <span>
+#include <vector>
+
+#include "frame/cp936.h"
+#include "frame/editor_state.h"
+#include "frame/hex_dump.h"
+#include "frame/intconv.h"
+#include "frame/stored_values.h"
+#include "window/grid_model.h"
+#include "window/named.h"
+#include "window/table_page.h"
+
+namespace {
+
+// Bytes outside the records are listed this many to a line at most, the rest counted.
+constexpr size_t kOutsideShown = 32;
+// The widest the column of stored bytes opens (some 24 bytes).
+constexpr int kBytesShown = 400;
+const QColor kChanged(0xff, 0xcc, 0x80);
+const QColor kRefused(0xff, 0xd6, 0xd6);
+const QColor kHighlight(0xa8, 0xd0, 0xff);
+
+QString Utf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString Decode(std::string_view cp936) { return Utf8(ot::Cp936ToUtf8Lossy(cp936)); }
+
+QString Hex(std::span<const uint8_t> bytes) {
+  QStringList pairs;
+  for (uint8_t b : bytes) pairs << QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0'));
+  return pairs.join(u' ');
+}
+
+// The part of [offset, offset + width) that lies in a record of `size` bytes.
+std::span<const uint8_t> Part(std::span<const uint8_t> record, int offset, int width) {
+  if (offset < 0 || width <= 0 || static_cast<size_t>(offset) >= record.size()) return {};
+  return record.subspan(static_cast<size_t>(offset),
+                        std::min(static_cast<size_t>(width), record.size() - static_cast<size_t>(offset)));
+}
+
+// The runs of bytes that `covered` leaves out: (start, length).
+std::vector<std::pair<size_t, size_t>> Gaps(const std::vector<bool>& covered) {
+  std::vector<std::pair<size_t, size_t>> gaps;
+  for (size_t i = 0; i < covered.size();) {
+    if (covered[i]) {
+      ++i;
+      continue;
+    }
+    const size_t start = i;
+    while (i < covered.size() && !covered[i]) ++i;
+    gaps.emplace_back(start, i - start);
+  }
+  return gaps;
+}
+
+struct FieldLine {
+  QString title, offset, width, bytes, value, state;
+  QColor mark;  // invalid: not marked
+  QString tip;
+};
+
+// The line of a field: what the record holds, and what Save would make of the cell now.
+FieldLine LineOf(const ot::Field& field, std::span<const uint8_t> record, const std::string& cell,
+                 bool cutsLongTexts) {
+  FieldLine line;
+  line.title = Utf8(field.Title);
+  const bool hasBytes = field.Width > 0;
+  line.offset = hasBytes ? QString::number(field.Offset) : QStringLiteral("—");
+  line.width = hasBytes ? QString::number(field.Width) : QStringLiteral("—");
+  line.bytes = hasBytes ? Hex(Part(record, field.Offset, field.Width)) : QStringLiteral("—");
+  line.tip = FieldFacts(field);
+  if (field.Kind == ot::FieldKind::None) {
+    line.value = QStringLiteral("(保存时不读取这一栏)");
+    return line;
+  }
+  const ot::CellStore store = ot::HowStored(field, cell, cutsLongTexts);
+  if (store.Kind == ot::StoreKind::Refused) {
+    line.value = MarkTip(field, cell, store);
+    line.state = QStringLiteral("无法保存");
+    line.mark = kRefused;
+    return line;
+  }
+  // The value as Open would show it after Save, against the one the bytes hold.
+  std::string now = store.Kind == ot::StoreKind::Differently ? store.Stored : cell;
+  if (field.IsNumber()) now = std::to_string(ot::StoredValue(field, *ot::TryStrToInt(cell)));
+  line.value = Decode(now);
+  if (store.Kind == ot::StoreKind::Differently)
+    line.value += QStringLiteral("  (输入: %1)").arg(Decode(cell));
+  if (ot::FieldText(field, record) != now) {
+    line.state = QStringLiteral("已修改");
+    line.mark = kChanged;
+  }
+  return line;
+}
+
+}  // namespace
+
+RecordInspector::RecordInspector(QWidget* parent) : QWidget(parent) {
+  Named(this, "RecordInspector");
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(4, 4, 4, 4);
+  layout->setSpacing(4);
+  caption_ = Named(new QLabel(this), "RecordCaption");
+  layout->addWidget(caption_);
+  fields_ = Named(new QTableWidget(0, kColumns, this), "RecordFieldTable");
+  fields_->setHorizontalHeaderLabels({QStringLiteral("栏"), QStringLiteral("偏移"),
+                                      QStringLiteral("宽度"), QStringLiteral("存储的字节"),
+                                      QStringLiteral("现在保存为"), QStringLiteral("状态")});
+  fields_->verticalHeader()->hide();
+  fields_->verticalHeader()->setDefaultSectionSize(fields_->fontMetrics().height() + 4);
+  fields_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  fields_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  fields_->setWordWrap(false);
+  fields_->horizontalHeader()->setStretchLastSection(true);
+  fields_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  layout->addWidget(fields_, 3);
+  hex_ = Named(new QPlainTextEdit(this), "RecordHexView");
+  hex_->setReadOnly(true);
+  hex_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  hex_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  layout->addWidget(hex_, 2);
+}
+
+QString RecordInspector::hexText() const { return hex_->toPlainText(); }
+
+void RecordInspector::showNothing(const QString& why) {
+  caption_->setText(why);
+  fields_->setRowCount(0);
+  if (hex_->toPlainText() != why) hex_->setPlainText(why);
+  hex_->setExtraSelections({});
+}
+
+void RecordInspector::showRecord(const ot::TEditorState& state, const TablePage* page,
+                                 const QString& appendix) {
+  if (!page) return showNothing(QStringLiteral("请先切换到一个表格页"));
+  if (!page->opened()) return showNothing(QStringLiteral("这一页还没有打开表格"));
+  const ot::CellPos current = page->currentCell();
+  const int row = current.Row >= 1 ? current.Row : 1;
+  const ot::TableUnit* unit = state.UnitOfPage(page->index());
+  const auto bytes = unit ? unit->RecordBytes(state, row) : std::nullopt;
+  if (!bytes) return showNothing(QStringLiteral("第 %1 行没有对应的记录").arg(row));
+  const std::span<const uint8_t> record = *bytes;
+  caption_->setText(QStringLiteral("第 %1 行的记录, %2 字节 (解扰后, 取自上次打开或保存)")
+                        .arg(row)
+                        .arg(record.size()));
+
+  // One line per field, then the bytes of the record no field covers.
+  const ot::StringGrid& grid = *state.GridOfPage(page->index());
+  const std::span<const ot::Field> fields = unit->Columns(state);
+  const bool cuts = ot::CutsLongTexts(*unit);
+  std::vector<FieldLine> lines;
+  std::vector<bool> covered(record.size(), false);
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const ot::Field& f = fields[i];
+    const int col = static_cast<int>(i) + 1;
+    const std::string cell(grid.Contains(col, row) ? grid.Cells(col, row) : std::string_view());
+    lines.push_back(LineOf(f, record, cell, cuts));
+    const std::span<const uint8_t> part = Part(record, f.Offset, f.Width);
+    for (size_t k = 0; k < part.size(); ++k) covered[static_cast<size_t>(f.Offset) + k] = true;
+  }
+  for (const auto& [start, length] : Gaps(covered)) {
+    FieldLine gap;
+    gap.title = QStringLiteral("(没有栏对应的字节)");
+    gap.offset = QString::number(start);
+    gap.width = QString::number(length);
+    gap.bytes = Hex(record.subspan(start, length));
+    gap.value = QStringLiteral("保存时保持不变");
+    lines.push_back(gap);
+  }
+  fields_->setRowCount(static_cast<int>(lines.size()));
+  for (int r = 0; r < static_cast<int>(lines.size()); ++r) {
+    const FieldLine& line = lines[static_cast<size_t>(r)];
+    const QString texts[kColumns] = {line.title, line.offset, line.width,
+                                     line.bytes, line.value,  line.state};
+    for (int c = 0; c < kColumns; ++c) {
+      auto* item = new QTableWidgetItem(texts[c]);
+      item->setToolTip(c == kTitle ? line.tip : texts[c]);
+      if (line.mark.isValid() && (c == kValue || c == kState)) item->setBackground(line.mark);
+      fields_->setItem(r, c, item);
+    }
+  }
+  fields_->resizeColumnsToContents();
+  // A long field's bytes show in part (the whole as tooltip), the value beside them.
+  fields_->setColumnWidth(kBytes, std::min(fields_->columnWidth(kBytes), kBytesShown));
+  if (current.Col >= 1 && current.Col <= static_cast<int>(fields.size())) {
+    fields_->selectRow(current.Col - 1);
+    fields_->scrollToItem(fields_->item(current.Col - 1, kTitle));
+  } else {
+    fields_->clearSelection();
+  }
+
+  // The hex dump, then the bytes of the file that lie outside every record.
+  QString text = Utf8(ot::HexDump(record));
+  if (const auto image = unit->FileImage(state)) {
+    // A table of entries (the message file) has as many records as its grid has data rows.
+    const int layout = unit->CurrentLayout(state);
+    const int declared = layout >= 0 ? unit->Layouts()[static_cast<size_t>(layout)].Records : 0;
+    const int records = declared > 0 ? declared : grid.RowCount() - 1;
+    std::vector<bool> inRecords(image->size(), false);
+    for (int r = 1; r <= records; ++r) {
+      const auto rec = unit->RecordBytes(state, r);
+      if (!rec || rec->data() < image->data()) continue;
+      const size_t at = static_cast<size_t>(rec->data() - image->data());
+      for (size_t k = at; k < std::min(at + rec->size(), inRecords.size()); ++k) inRecords[k] = true;
+    }
+    const auto outside = Gaps(inRecords);
+    if (!outside.empty()) text += QStringLiteral("\n\n记录之外的字节 (文件偏移):");
+    for (const auto& [start, length] : outside) {
+      text += QStringLiteral("\n%1 (0x%2), %3 字节: %4%5")
+                  .arg(start)
+                  .arg(start, 0, 16)
+                  .arg(length)
+                  .arg(Hex(image->subspan(start, std::min(length, kOutsideShown))))
+                  .arg(length > kOutsideShown ? QStringLiteral(" …") : QString());
+    }
+  }
+  text += appendix;
+  if (hex_->toPlainText() != text) hex_->setPlainText(text);
+
+  // The current cell's field, highlighted in the dump: its hex pairs and its characters.
+  QList<QTextEdit::ExtraSelection> marks;
+  if (current.Col >= 1 && static_cast<size_t>(current.Col) <= fields.size()) {
+    const ot::Field& f = fields[static_cast<size_t>(current.Col) - 1];
+    const std::span<const uint8_t> part = Part(record, f.Offset, f.Width);
+    for (size_t k = 0; k < part.size(); ++k) {
+      const size_t at = static_cast<size_t>(f.Offset) + k;
+      const QTextBlock block = hex_->document()->findBlockByNumber(static_cast<int>(at / 16));
+      const QString line = block.text();
+      const int column = static_cast<int>(at % 16);
+      const int hexAt = static_cast<int>(line.indexOf(u' ')) + 2 + 3 * column + (column >= 8 ? 1 : 0);
+      const int charAt = static_cast<int>(line.indexOf(u'|')) + 1 + column;
+      for (const auto& [pos, length] : {std::pair{hexAt, 2}, std::pair{charAt, 1}}) {
+        QTextEdit::ExtraSelection mark;
+        mark.cursor = QTextCursor(block);
+        mark.cursor.setPosition(block.position() + pos);
+        mark.cursor.setPosition(block.position() + pos + length, QTextCursor::KeepAnchor);
+        mark.format.setBackground(kHighlight);
+        marks << mark;
+      }
+    }
+  }
+  hex_->setExtraSelections(marks);
+}

@@ -1,0 +1,287 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The window knows what stands behind each column: numbers are never cut, titles tell their
+// field, and the record inspector shows each field beside its bytes, for every layout.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <functional>
+#include <vector>
+
+#include "frame/editor_state.h"
+#include "frame/schema.h"
+#include "support/support.h"
+#include "window/grid_model.h"
+#include "window/grid_view.h"
+#include "window/record_inspector.h"
+#include "window/table_page.h"
+#include "window_fixture.h"
+
+namespace {
+
+using wintest::U;
+using wintest::Window;
+
+QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+QString Hex(const std::string& bytes) {
+  QStringList pairs;
+  for (unsigned char b : bytes) pairs << QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0'));
+  return pairs.join(' ');
+}
+
+// One layout of a table of fixed records, or the message file (layout -1).
+struct LayoutCase {
+  int page;
+  int layout;
+  std::string name;
+};
+
+std::vector<LayoutCase> EveryLayout(const ot::TEditorState& state) {
+  std::vector<LayoutCase> cases;
+  for (int page = 0; page < ot::kPageCount; ++page) {
+    const ot::TableUnit* unit = state.UnitOfPage(page);
+    if (!unit) continue;
+    if (unit->VariableRows()) {
+      cases.push_back({page, -1, std::string(unit->FileName())});
+      continue;
+    }
+    for (size_t l = 0; l < unit->Layouts().size(); ++l)
+      cases.push_back({page, int(l), std::string(unit->FileName()) + " " +
+                                         std::string(unit->Layouts()[l].Name)});
+  }
+  return cases;
+}
+
+// Where record i lies in the file: one after the other from the file's start (from byte 4 in
+// the move-request table); the slide texts in five blocks of 32 behind their headers.
+size_t RecordOffset(std::string_view file, int length, int i) {
+  if (file == "Slide.bmd") return 8 + (8 + 32 * 256) * size_t(i / 32) + 8 + 256 * size_t(i % 32);
+  return (file == "Movereq.bmd" ? 4 : 0) + size_t(length) * size_t(i);
+}
+
+// Message entries: serial, type, length, spare, then the keyed text.
+std::string MessageFile(const std::vector<std::string>& texts) {
+  std::string wtf = ottest::PatternBytes(28, 9);
+  for (const std::string& text : texts) {
+    wtf += std::string{char(7), char(200), char(text.size()), char(0x55)};
+    wtf += ottest::MessageKeyed(text);
+  }
+  return wtf;
+}
+
+// Opens a file of the case's layout whose plain bytes are `plain` (scrambled as the layout
+// declares); returns the page.
+TablePage* OpenCase(Window& w, const ottest::TempDir& dir, const LayoutCase& c,
+                    const std::string& plain) {
+  const ot::TableUnit* unit = w.form.state().UnitOfPage(c.page);
+  const std::string path = dir.File(std::string(unit->FileName()));
+  if (c.layout < 0) {
+    ottest::WriteFile(path, plain);
+  } else {
+    const ot::ScrambledRange s = unit->Layouts()[size_t(c.layout)].Scrambled;
+    ottest::WriteFile(path, ottest::Scramble(plain, size_t(s.Start), size_t(s.Count), size_t(s.RecordLength)));
+  }
+  w.port.answers = {path};
+  w.form.OpenBtnClick();
+  EXPECT_TRUE(w.port.messages.empty());
+  EXPECT_EQ(w.pages()->currentIndex(), c.page);
+  QCoreApplication::processEvents();
+  return w.form.tablePage(c.page);
+}
+
+// Opens a file of every layout in turn, its plain bytes made up, and runs CHECK on its page.
+void ForEveryLayout(Window& w,
+                    const std::function<void(const LayoutCase&, const ot::TableUnit&, TablePage*,
+                                             const std::string& plain)>& check) {
+  ottest::TempDir dir;
+  for (const LayoutCase& c : EveryLayout(w.form.state())) {
+    SCOPED_TRACE(c.name);
+    const ot::TableUnit& unit = *w.form.state().UnitOfPage(c.page);
+    const std::string plain =
+        c.layout < 0 ? MessageFile({"first", "second entry", "third"})
+                     : ottest::PatternBytes(size_t(unit.Layouts()[size_t(c.layout)].FileSize),
+                                            uint32_t(17 + c.layout));
+    check(c, unit, OpenCase(w, dir, c, plain), plain);
+  }
+}
+
+// With the widest values of every number field in the grid, the window at its opening size
+// cuts no number: each number column is as wide as the view asks for its cells and its
+// title, and the row numbers fit too. Text columns keep their design widths.
+TEST(Columns, NoNumberIsCutInAnyLayout) {
+  Window w;
+  ForEveryLayout(w, [&](const LayoutCase& c, const ot::TableUnit& unit, TablePage* page,
+                        const std::string&) {
+    GridView* view = page->view();
+    const std::span<const ot::Field> fields = unit.Columns(w.form.state());
+    ASSERT_FALSE(fields.empty());
+    ot::StringGrid& grid = *w.form.state().GridOfPage(c.page);
+    for (size_t i = 0; i < fields.size(); ++i) {
+      if (!fields[i].IsNumber()) continue;
+      const ot::ValueRange range = ot::RangeOf(fields[i]);
+      grid.Cells(int(i) + 1, 1) = std::to_string(range.Min);
+      grid.Cells(int(i) + 1, 2) = std::to_string(range.Max);
+    }
+    w.form.refreshFromState();
+    view->scrollToTop();
+    QCoreApplication::processEvents();
+    QAbstractItemView* cells = view;  // the size hints the view gives its own columns
+    const ColumnWidths& design = view->columnWidths();
+    for (size_t i = 0; i < fields.size(); ++i) {
+      const int col = int(i) + 1;
+      SCOPED_TRACE(Utf8(fields[i].Title).toStdString());
+      if (fields[i].IsNumber()) {
+        EXPECT_GE(view->columnWidth(col), cells->sizeHintForColumn(col));
+        EXPECT_GE(view->columnWidth(col), view->horizontalHeader()->sectionSizeHint(col));
+        EXPECT_GE(view->columnWidth(col), design(col));
+      } else if (fields[i].Kind == ot::FieldKind::Text) {
+        EXPECT_EQ(view->columnWidth(col), design(col));
+      }
+    }
+    view->scrollToBottom();
+    QCoreApplication::processEvents();
+    QAbstractItemView* numbers = view->frozenView();
+    EXPECT_GE(view->columnWidth(0), numbers->sizeHintForColumn(0));
+    EXPECT_EQ(view->frozenView()->columnWidth(0), view->columnWidth(0));
+  });
+}
+
+// Each title's tooltip tells its field: offset, width, kind and the values stored as typed.
+TEST(Columns, TitlesTellTheirField) {
+  Window w;
+  ForEveryLayout(w, [&](const LayoutCase&, const ot::TableUnit& unit, TablePage* page,
+                        const std::string&) {
+    QAbstractItemModel* model = page->view()->model();
+    const std::span<const ot::Field> fields = unit.Columns(w.form.state());
+    for (size_t i = 0; i < fields.size(); ++i) {
+      const ot::Field& f = fields[i];
+      const QString tip = model->headerData(int(i) + 1, Qt::Horizontal, Qt::ToolTipRole).toString();
+      EXPECT_TRUE(tip.startsWith(model->headerData(int(i) + 1, Qt::Horizontal).toString() + '\n')) << tip.toStdString();
+      if (f.Kind == ot::FieldKind::None) continue;
+      EXPECT_TRUE(tip.contains(QStringLiteral("偏移 %1, 宽 %2 字节, %3")
+                                   .arg(f.Offset)
+                                   .arg(f.Width)
+                                   .arg(Utf8(ot::KindName(f)))))
+          << tip.toStdString();
+    }
+  });
+  // In full, for a gate's map number, a signed dialogue number and a map name.
+  const struct {
+    int page;
+    int col;
+    const char* tip;
+  } full[] = {
+      {ot::kGatePage, 2, "地图号\n偏移 1, 宽 1 字节, u8\n原样保存: 0 到 255"},
+      {ot::kDialogPage, 2, "子文本数量\n偏移 300, 宽 4 字节, i32\n原样保存: -2147483648 到 2147483647"},
+      {ot::kMovereqPage, 2, "中文地图名\n偏移 4, 宽 32 字节, text\n原样保存: 最多 32 字节的文字"},
+  };
+  for (const auto& f : full)
+    EXPECT_EQ(w.form.gridView(f.page)->model()->headerData(f.col, Qt::Horizontal, Qt::ToolTipRole).toString(),
+              U(f.tip));
+}
+
+// For a row of every layout the inspector lists each field with its title, offset, width and
+// the bytes the file holds there, then the bytes no field covers; the dump shows the record
+// and the bytes outside every record (the check value among them).
+TEST(Columns, InspectorShowsTheFieldsAndBytesOfARecord) {
+  Window w;
+  w.Find<QAction>("RecordView1")->trigger();
+  QTableWidget* table = w.Find<QTableWidget>("RecordFieldTable");
+  ForEveryLayout(w, [&](const LayoutCase& c, const ot::TableUnit& unit, TablePage* page,
+                        const std::string& plain) {
+    const int row = 3;
+    page->showCell(1, row);
+    QCoreApplication::processEvents();
+    std::string record;
+    if (c.layout < 0) {
+      record = std::string{char(7), char(200), char(5), char(0x55)} + "third";
+    } else {
+      const ot::RecordLayout& l = unit.Layouts()[size_t(c.layout)];
+      record = plain.substr(RecordOffset(unit.FileName(), l.RecordLength, row - 1), size_t(l.RecordLength));
+    }
+    const std::span<const ot::Field> fields = unit.Columns(w.form.state());
+    std::vector<bool> covered(record.size());
+    int r = 0;
+    for (const ot::Field& f : fields) {
+      SCOPED_TRACE(Utf8(f.Title).toStdString());
+      ASSERT_LT(r, table->rowCount());
+      EXPECT_EQ(table->item(r, RecordInspector::kTitle)->text(), Utf8(f.Title));
+      if (f.Width > 0) {
+        EXPECT_EQ(table->item(r, RecordInspector::kOffset)->text(), QString::number(f.Offset));
+        EXPECT_EQ(table->item(r, RecordInspector::kWidth)->text(), QString::number(f.Width));
+        const std::string bytes = record.substr(size_t(f.Offset), size_t(f.Width));
+        EXPECT_EQ(table->item(r, RecordInspector::kBytes)->text(), Hex(bytes));
+        for (size_t k = size_t(f.Offset); k < std::min(record.size(), size_t(f.Offset + f.Width)); ++k)
+          covered[k] = true;
+      }
+      // Nothing edited: no value differs from the bytes.
+      EXPECT_EQ(table->item(r, RecordInspector::kState)->text(), "") << table->item(r, RecordInspector::kValue)->text().toStdString();
+      ++r;
+    }
+    for (size_t k = 0; k < record.size();) {
+      if (covered[k]) {
+        ++k;
+        continue;
+      }
+      size_t end = k;
+      while (end < record.size() && !covered[end]) ++end;
+      ASSERT_LT(r, table->rowCount());
+      EXPECT_EQ(table->item(r, RecordInspector::kOffset)->text(), QString::number(k));
+      EXPECT_EQ(table->item(r, RecordInspector::kBytes)->text(), Hex(record.substr(k, end - k)));
+      ++r;
+      k = end;
+    }
+    EXPECT_EQ(table->rowCount(), r);
+    const QString dump = w.form.recordViewText();
+    EXPECT_TRUE(dump.startsWith("0000  " + Hex(record.substr(0, std::min<size_t>(8, record.size())))))
+        << dump.left(80).toStdString();
+    // The check value after the last record of the item, skill and filter tables.
+    if (unit.FileName() == "Item.bmd" || unit.FileName() == "Skill.bmd" || unit.FileName() == "Filter.bmd") {
+      const size_t at = plain.size() - 4;
+      EXPECT_TRUE(dump.contains(QStringLiteral("\n%1 (0x%2), 4 字节: %3")
+                                    .arg(at)
+                                    .arg(at, 0, 16)
+                                    .arg(Hex(plain.substr(at)))))
+          << dump.toStdString();
+    }
+  });
+}
+
+// The value a cell would store now is set beside the stored bytes, and marked when it differs
+// from them; a value Save refuses says so.
+TEST(Columns, InspectorMarksValuesThatDifferFromTheBytes) {
+  ottest::TempDir dir;
+  Window w;
+  w.Find<QAction>("RecordView1")->trigger();
+  QTableWidget* table = w.Find<QTableWidget>("RecordFieldTable");
+  std::string plain(900, '\0');
+  plain[9 * 4 + 1] = 44;  // record 4's map number
+  TablePage* page = OpenCase(w, dir, {ot::kGatePage, 0, "gate"}, plain);
+  QAbstractItemModel* model = page->view()->model();
+  const struct {
+    const char* typed;
+    const char* value;
+    const char* state;
+  } cases[] = {{"44", "44", ""},
+               {"300", "44  (输入: 300)", ""},
+               {"0x2C", "44", ""},
+               {"7", "7", "已修改"},
+               {"-1", "255  (输入: -1)", "已修改"},
+               {"x", "'x' is not a valid integer value", "无法保存"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ASSERT_TRUE(model->setData(model->index(4, 2), QString::fromLatin1(c.typed)));
+    page->showCell(2, 5);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(table->item(1, RecordInspector::kBytes)->text(), "2c");
+    EXPECT_EQ(table->item(1, RecordInspector::kValue)->text(), U(c.value));
+    EXPECT_EQ(table->item(1, RecordInspector::kState)->text(), U(c.state));
+    EXPECT_EQ(table->item(0, RecordInspector::kState)->text(), "");
+    EXPECT_EQ(table->currentRow(), 1);  // the current cell's field
+  }
+}
+
+}  // namespace
