@@ -414,6 +414,27 @@ TEST_F(Cli, ApplyEditsTextTablesByTheTextFieldRule) {
   EXPECT_EQ(ottest::ReadFile(dir.File("out.bmd")), ottest::Scramble(expected, 0, 450000, 300));
 }
 
+TEST_F(Cli, TextLongerThanItsFieldIsCutAtAWholeCharacter) {
+  // "a" and ten two-byte characters are 21 bytes: the field of 20 keeps "a" and nine of them,
+  // ended by the NUL, so that the saved file dumps in UTF-8 again.
+  TableFile filter = FilterFile();
+  const std::string path = dir.File("Filter.bmd");
+  ottest::WriteFile(path, filter.stored);
+  std::string grid = RunCli({"dump", path}).out;
+  std::string ten;
+  for (int i = 0; i < 10; ++i) ten += "汉";
+  grid.replace(grid.find("\r\n4,f4\r\n"), 8, "\r\n4,a" + ten + "\r\n");
+  auto r = RunCli({"apply", path, "-", "-o", dir.File("out.bmd")}, grid);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string out = ottest::ReadFile(dir.File("out.bmd"));
+  std::string expected = filter.plain;
+  PutText(expected, 80, 20, "a" + ottest::Gbk(ten.substr(0, 27)));
+  EXPECT_EQ(ottest::Scramble(out, 0, 20000, 20), expected);
+  auto dump = RunCli({"dump", dir.File("out.bmd")});
+  ASSERT_EQ(dump.status, 0) << dump.err;
+  EXPECT_NE(dump.out.find("\r\n4,a" + ten.substr(0, 27) + "\r\n"), std::string::npos);
+}
+
 TEST_F(Cli, DialogNumbersAreSigned32BitAndABadOneWritesNothing) {
   TableFile dialog = DialogFile();
   const std::string path = dir.File("Dialog.bmd");

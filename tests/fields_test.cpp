@@ -36,6 +36,32 @@ TEST(TextField, WriteRule) {
   }
 }
 
+TEST(TextField, LongerTextIsCutAtTheLastWholeCodePage936Character) {
+  const std::string han = "\xBA\xBA";  // one two-byte character
+  struct Case {
+    std::string text;
+    size_t cut;            // bytes kept in a field of 6
+    std::string expected;  // the 6 field bytes plus the guard byte '#'
+  } cases[] = {
+      {"a" + han + han + han, 5, "a" + han + han + std::string("\0#", 2)},  // 7 bytes: one short
+      {han + han + han + "a", 6, han + han + han + "#"},  // 7 bytes: cut on a boundary
+      {"ab" + han + han, 6, "ab" + han + han + "#"},  // exactly the field
+      {"abcd" + han + "z", 6, "abcd" + han + "#"},  // the last byte is a trail, not a lead
+      {"abcde\xFE\x40", 5, std::string("abcde\0#", 7)},  // lead byte 0xFE
+      {"abcde\x80\x40", 6, "abcde\x80#"},  // 0x80 is a character of its own
+      {"abcde\xFFx", 6, "abcde\xFF#"},  // and 0xFF too
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ot::CutTextLength(c.text, 6), c.cut);
+    uint8_t buf[7] = {'A', 'B', 'C', 'D', 'E', 'F', '#'};
+    ot::WriteTextField(buf, 6, c.text);
+    EXPECT_EQ(Field(buf, 7), c.expected);
+  }
+  EXPECT_EQ(ot::CutTextLength("abc", 6), 3u);  // a text that fits is never cut
+  EXPECT_EQ(ot::CutTextLength(han, 1), 0u);
+}
+
 TEST(NumberFields, LowBytesAndLittleEndian) {
   uint8_t b[4] = {};
   ot::PutLow(b, 1, 256);

@@ -61,16 +61,29 @@ inline std::string_view ReadTextField(const uint8_t* field, size_t width) {
   return {reinterpret_cast<const char*>(field), n};
 }
 
-// The text field rule: a shorter text is written from the field's first byte and followed
-// by one NUL, the rest of the field keeps its bytes; a text as long as the field or longer
-// is cut to the field's width and written without a terminator.
-inline void WriteTextField(uint8_t* field, size_t width, std::string_view text) {
-  if (text.size() < width) {
-    if (!text.empty()) std::memcpy(field, text.data(), text.size());
-    field[text.size()] = 0;
-  } else {
-    std::memcpy(field, text.data(), width);
+// The bytes a text occupies in a field of the given width: all of it when it fits, else the
+// longest start that ends on a whole code page 936 character (a lead byte 0x81 to 0xFE takes
+// the byte after it), so that a cut never leaves a lone lead byte that decodes to nothing.
+inline size_t CutTextLength(std::string_view text, size_t width) {
+  if (text.size() <= width) return text.size();
+  size_t n = 0;
+  while (n < width) {
+    const auto lead = static_cast<uint8_t>(text[n]);
+    const size_t step = lead >= 0x81 && lead <= 0xFE ? 2 : 1;
+    if (n + step > width) break;
+    n += step;
   }
+  return n;
+}
+
+// The text field rule: a shorter text is written from the field's first byte and followed
+// by one NUL, the rest of the field keeps its bytes; a text as long as the field is written
+// without a terminator; a longer one is cut by CutTextLength and then written by the same
+// rule (a cut one byte short of the field ends in its NUL).
+inline void WriteTextField(uint8_t* field, size_t width, std::string_view text) {
+  const size_t n = CutTextLength(text, width);
+  if (n) std::memcpy(field, text.data(), n);
+  if (n < width) field[n] = 0;
 }
 
 }  // namespace ot

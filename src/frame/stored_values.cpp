@@ -13,10 +13,6 @@
 namespace ot {
 namespace {
 
-// The bytes of a text that the text field rule keeps in a field of `width` bytes.
-// Stand-in until the rule cuts on a character boundary: then this asks the rule.
-size_t CutTextLength(std::string_view text, size_t width) { return std::min(text.size(), width); }
-
 // Text for a line on a terminal: UTF-8, with control characters escaped so that they can
 // neither break the line nor reach the terminal.
 std::string Printable(std::string_view cp936) {
