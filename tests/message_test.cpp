@@ -107,13 +107,54 @@ TEST_F(MessageFixture, SmallestFileIsOneEmptyEntry) {
   EXPECT_EQ(grid.Cells(4, 1), "");
 }
 
-TEST_F(MessageFixture, DescrambledZeroByteCutsTheTextAndTheSaveStoresTheShortText) {
+TEST_F(MessageFixture, DescrambledZeroByteCutsTheTextAndOpenSaysSo) {
   // A plain zero byte is stored as the key itself.
-  const std::vector<Entry> entries = {{1, 1, std::string("ab\0cd", 5)}, {2, 2, "next"}};
+  const std::vector<Entry> entries = {
+      {1, 1, std::string("ab\0cd", 5)}, {2, 2, "next"}, {3, 3, std::string("\0", 1)}};
   ASSERT_EQ(Open(MessageBytes(entries)), ot::OpenOutcome::Opened);
   EXPECT_EQ(grid.Cells(3, 1), "5");
   EXPECT_EQ(grid.Cells(4, 1), "ab");
-  EXPECT_EQ(Save(), MessageBytes({{1, 1, "ab"}, {2, 2, "next"}}));
+  EXPECT_EQ(grid.Cells(4, 3), "");
+  EXPECT_TRUE(port.messages.empty());
+  EXPECT_NE(state.OpenNotice.find("第1、3条信息(共2条)的文本中含有零字节"), std::string::npos)
+      << state.OpenNotice;
+  EXPECT_EQ(Save(), MessageBytes({{1, 1, "ab"}, {2, 2, "next"}, {3, 3, ""}}));
+
+  // Many such entries: the first ten are named; a file without any gives no note.
+  std::vector<Entry> many;
+  for (int i = 0; i < 12; ++i) many.push_back({i, 0, std::string("x\0", 2)});
+  ASSERT_EQ(Open(MessageBytes(many), "Many.wtf"), ot::OpenOutcome::Opened);
+  EXPECT_NE(state.OpenNotice.find("第1、2、3、4、5、6、7、8、9、10等条信息(共12条)"), std::string::npos)
+      << state.OpenNotice;
+  ASSERT_EQ(Open(MessageBytes(SampleEntries()), "Plain.wtf"), ot::OpenOutcome::Opened);
+  EXPECT_EQ(state.OpenNotice, "");
+}
+
+TEST_F(MessageFixture, SaveNeverWritesWhatOpenRefuses) {
+  // Entries of 255 bytes up to exactly the largest file Open reads: 28 + 32388 * 259 + 88.
+  const size_t limit = static_cast<size_t>(ot::kMaxAnySizeFile);
+  ot::GridRows rows = {{"t", "t", "t", "t", "t"}};
+  for (int i = 0; i < 32388; ++i) rows.push_back({"", "1", "2", "", std::string(255, 'b')});
+  rows.push_back({"", "3", "4", "", std::string(84, 'c')});
+  ASSERT_EQ(Open(MessageBytes(SampleEntries())), ot::OpenOutcome::Opened);
+  ot::ApplyGridRows(state, ot::kMessagePage, rows);
+  EXPECT_EQ(Save("largest.wtf").size(), limit);
+  ASSERT_EQ(Open(ottest::ReadFile(dir.File("largest.wtf")), "again.wtf"), ot::OpenOutcome::Opened);
+  EXPECT_EQ(grid.RowCount(), 32390);
+
+  // One byte more is refused with the size and the limit, and the target stays as it was.
+  state.WtfStrGrid.SetCell(4, 32389, std::string(85, 'c'));
+  const std::string target = dir.File("target.wtf");
+  ottest::WriteFile(target, "old content");
+  port.messages.clear();
+  port.answers.push_back(target);
+  EXPECT_EQ(ot::SaveBtnClick(state, port), ot::SaveOutcome::Refused);
+  ASSERT_EQ(port.messages.size(), 1u);
+  EXPECT_NE(port.messages[0].text.find(std::to_string(limit + 1) + "字节"), std::string::npos)
+      << port.messages[0].text;
+  EXPECT_NE(port.messages[0].text.find("8 MiB"), std::string::npos) << port.messages[0].text;
+  EXPECT_EQ(port.messages[0].caption, std::string(ot::kSaveRefusedCaption));
+  EXPECT_EQ(ottest::ReadFile(target), "old content");
 }
 
 TEST_F(MessageFixture, UnchangedFileRoundTripsWithSpareHeadBytesZero) {

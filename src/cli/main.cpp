@@ -149,12 +149,17 @@ std::string ReadInput(const std::string& path) {
 }
 
 // Opens FILE through the Open command; false (with the Open command's message printed)
-// when it is refused.
-bool OpenTable(TEditorState& state, const std::string& file, std::string subject = {}) {
+// when it is refused. What Open has to say about the file goes to stderr, unless the command
+// shows every byte of the file anyway (diff).
+bool OpenTable(TEditorState& state, const std::string& file, std::string subject = {},
+               bool sayNotice = true) {
   CommandLinePort port;
   port.Subject = std::move(subject);
   port.OpenPath = file;
-  return OpenBtnClick(state, port) == OpenOutcome::Opened;
+  if (OpenBtnClick(state, port) != OpenOutcome::Opened) return false;
+  if (sayNotice && !state.OpenNotice.empty())
+    std::cerr << "ot-table: " << state.OpenNotice << "\n";
+  return true;
 }
 
 void WriteOutput(const std::optional<std::string>& out, const std::string& text) {
@@ -368,7 +373,8 @@ int Diff(const Options& o) {
   TEditorState a{AllFormats()};
   TEditorState b{AllFormats()};
   try {
-    if (!OpenTable(a, fileA, QuotedName(fileA)) || !OpenTable(b, fileB, QuotedName(fileB)))
+    if (!OpenTable(a, fileA, QuotedName(fileA), false) ||
+        !OpenTable(b, fileB, QuotedName(fileB), false))
       return kTrouble;
     std::vector<TableDifference> differences;
     try {

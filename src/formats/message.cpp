@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "frame/cells.h"
+#include "frame/commands.h"
 #include "frame/cp936.h"
 #include "frame/editor_state.h"
 #include "frame/errors.h"
@@ -33,6 +34,18 @@ constexpr RecordLayout kLayouts[] = {{
 
 void ApplyMessageKey(uint8_t* text, size_t n) {
   for (size_t i = 0; i < n; ++i) text[i] ^= MessageFile::kMessageKey;
+}
+
+// The note Open gives when texts hold a zero byte: the entries concerned (the first few of
+// them), and that the grid shows and Save keeps each text only up to its zero byte.
+std::string ZeroByteNotice(const std::vector<int>& rows) {
+  constexpr size_t kNamed = 10;
+  std::string list;
+  for (size_t i = 0; i < rows.size() && i < kNamed; ++i)
+    list += (i ? "、" : "") + std::to_string(rows[i]);
+  if (rows.size() > kNamed) list += "等";
+  return "注意: 第" + list + "条信息(共" + std::to_string(rows.size()) +
+         "条)的文本中含有零字节, 只显示零字节之前的部分; 保存时零字节及其后的内容不会写入.";
 }
 
 }  // namespace
@@ -81,14 +94,18 @@ void MessageFile::Open(TEditorState& state, std::span<uint8_t> image, int) {
   StringGrid& grid = state.WtfStrGrid;
   grid.SetRowCount(1);
   grid.SetRowCount(static_cast<int>(entryOffsets_.size()) + 1);
+  std::vector<int> cutRows;
   for (size_t i = 0; i < entryOffsets_.size(); ++i) {
     const int row = static_cast<int>(i) + 1;
     const uint8_t* entry = image_.data() + entryOffsets_[i];
     AssignDecimal(grid.Cells(0, row), row);
     for (int c = 1; c <= 3; ++c) AssignDecimal(grid.Cells(c, row), entry[c - 1]);
     // A text byte equal to the key descrambles to zero and ends the text shown.
-    grid.Cells(4, row) = std::string(ReadTextField(entry + kHeadSize, entry[2]));
+    const std::string_view text = ReadTextField(entry + kHeadSize, entry[2]);
+    grid.SetCell(4, row, text);
+    if (text.size() < entry[2]) cutRows.push_back(row);
   }
+  if (!cutRows.empty()) state.OpenNotice = ZeroByteNotice(cutRows);
   state.ActivePageIndex = kMessagePage;
 }
 
@@ -126,6 +143,12 @@ std::optional<std::string> MessageFile::Save(TEditorState& state) {
     return std::nullopt;
   }
   out.append(image_.begin() + static_cast<std::ptrdiff_t>(listEnd_), image_.end());
+  // Open refuses a larger file: a save must never write what cannot be opened again.
+  if (out.size() > static_cast<size_t>(kMaxAnySizeFile)) {
+    notSaved_ = "信息文件将有" + std::to_string(out.size()) + "字节, 超过了能打开的文件大小上限" +
+                std::to_string(kMaxAnySizeFile) + "字节(8 MiB), 文件未保存. 请删除一些信息或缩短信息内容.";
+    return std::nullopt;
+  }
   return out;
 }
 

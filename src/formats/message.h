@@ -24,10 +24,11 @@ class MessageFile : public TableUnit {
   std::span<const RecordLayout> Layouts() const override;
   void FormCreate(TEditorState& state) override;
   // Throws OpenRefused for a file too short for the header and one entry head, or whose
-  // last entry runs past the end; the state is then unchanged.
+  // last entry runs past the end; the state is then unchanged. A text is shown up to its
+  // first zero byte (what follows is dropped on Save); OpenNotice then names the entries.
   void Open(TEditorState& state, std::span<uint8_t> image, int layout) override;
   // Nothing (with NotSavedMessage saying why) for a text longer than 255 bytes, a grid
-  // without entries, or before any message file was opened.
+  // without entries, a file larger than Open accepts, or before any message file was opened.
   std::optional<std::string> Save(TEditorState& state) override;
   std::string NotSavedMessage(const TEditorState& state) const override;
   int CurrentLayout(const TEditorState& state) const override;

@@ -88,6 +88,7 @@ OpenOutcome OpenBtnClick(TEditorState& state, UserPort& port) {
     TableUnit* unit = state.UnitOfPage(row->Page);
     if (!unit) throw std::logic_error("no unit for a recognised table");
     std::vector<uint8_t> image = ReadWholeFile(path, probe.Size);
+    state.OpenNotice.clear();
     try {
       unit->Open(state, std::span<uint8_t>(image), row->Layout);
     } catch (const OpenRefused& refused) {

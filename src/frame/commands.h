@@ -24,7 +24,7 @@ enum class OpenOutcome { Cancelled, Refused, Opened };
 enum class SaveOutcome { NoTable, Cancelled, Refused, Saved };
 
 // Lets the user choose a file, reads it, recognises it and runs the open step of its table.
-// Reports every refusal through the port and never throws.
+// Reports every refusal through the port and never throws. Sets state.OpenNotice anew.
 OpenOutcome OpenBtnClick(TEditorState& state, UserPort& port);
 
 // Runs the save step of the active page's table and writes its bytes to the chosen file.

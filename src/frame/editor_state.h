@@ -72,6 +72,9 @@ class TEditorState {
 
   int ActivePageIndex = kAboutPage;
   std::array<std::string, 2> StatusPanels;  // panel 1 holds the path of the last Open
+  // What the last Open wants the user to know about the file it read (UTF-8; a part of it
+  // that the page cannot show, say), for the status bar and ot-table's stderr; empty: nothing.
+  std::string OpenNotice;
   std::vector<std::string> MemoTxt{"Memo", "Txt"};  // the line buffer of Export
   RememberedCell TextCell, SlideCell;
   std::string DataDir;

@@ -443,6 +443,11 @@ void TMainForm::OpenBtnClick() {
   // The page shows a new table: its history starts afresh, its number cells are marked.
   if (outcome == ot::OpenOutcome::Opened) {
     if (TablePage* page = tablePage(state_.ActivePageIndex)) page->startAfresh();
+    // A part of the file that the page cannot show is said until another message or Open.
+    if (state_.OpenNotice.empty())
+      statusBar()->clearMessage();
+    else
+      statusBar()->showMessage(QString::fromStdString(state_.OpenNotice));
     checkCompareAfterOpen(state_.ActivePageIndex);
   }
   refreshFromState();

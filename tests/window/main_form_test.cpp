@@ -505,6 +505,30 @@ TEST(MainForm, OpenEditSaveAndExportTheGateTable) {
   EXPECT_NE(list.find("\r\n//gate.bmd 97->99B+\r\n"), std::string::npos);
 }
 
+TEST(MainForm, OpenSaysInTheStatusBarWhatThePageCannotShow) {
+  ottest::TempDir dir;
+  Window w;
+  // A message file whose second text holds a zero byte (stored as the message key).
+  std::string wtf(28, 'h');
+  for (const std::string& text : {std::string("ok"), std::string("ab\0cd", 5)}) {
+    wtf += std::string{'\x01', '\x02', static_cast<char>(text.size()), '\0'};
+    wtf += ottest::MessageKeyed(text);
+  }
+  ottest::WriteFile(dir.File("Message.wtf"), wtf);
+  w.port.answers = {dir.File("Message.wtf")};
+  w.Find<QAction>("Open1")->trigger();
+  EXPECT_EQ(w.pages()->currentIndex(), ot::kMessagePage);
+  EXPECT_TRUE(w.port.messages.empty());
+  EXPECT_TRUE(w.StatusMessage().contains(U("第2条信息(共1条)的文本中含有零字节")))
+      << w.StatusMessage().toStdString();
+
+  // The next Open of a file without such texts takes the note away.
+  w.port.answers = {WriteGate(dir, std::string(900, '\0'))};
+  w.Find<QAction>("Open1")->trigger();
+  EXPECT_EQ(w.pages()->currentIndex(), ot::kGatePage);
+  EXPECT_EQ(w.StatusMessage(), QString());
+}
+
 TEST(MainForm, BadNumberCellShowsTheErrorAndTheWindowStaysUsable) {
   ottest::TempDir dir;
   Window w;
