@@ -1,14 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Saving onto failing file systems: every failure is reported with the file's name, the old
 // file stays as it was, and no temporary file is left behind.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <random>
+#include <thread>
 #include <gtest/gtest.h>
 
 #include "formats/formats.h"
@@ -17,6 +28,8 @@
 #include "frame/errors.h"
 #include "frame/filesys.h"
 #include "support/support.h"
+
+extern char** environ;
 
 namespace {
 
@@ -136,9 +149,18 @@ TEST(SaveFaults, EveryFailureIsReportedAndLeavesTheTarget) {
     const std::string folder = target.substr(0, target.rfind('/'));
     struct stat st;
     const bool existed = stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    auto entries = [&] {
+      std::vector<std::string> names;
+      std::error_code ec;
+      for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+        names.push_back(e.path().filename().string());
+      std::sort(names.begin(), names.end());
+      return names;
+    };
     ot::TEditorState state{ot::AllFormats()};
     ottest::ScriptedPort port;
     ottest::WriteFile(dir.File("Gate.bmd"), std::string(900, '\0'));
+    const std::vector<std::string> before = entries();
     port.answers = {dir.File("Gate.bmd"), target};
     ASSERT_EQ(ot::OpenBtnClick(state, port), ot::OpenOutcome::Opened);
     ot::SetWriteFunctionForTesting(f.write);
@@ -155,12 +177,7 @@ TEST(SaveFaults, EveryFailureIsReportedAndLeavesTheTarget) {
       EXPECT_EQ(ottest::ReadFile(target), kOld);
     }
     // No temporary file stays behind in the target's folder.
-    if (stat(folder.c_str(), &st) == 0) {
-      for (const auto& e : std::filesystem::directory_iterator(folder)) {
-        EXPECT_EQ(e.path().filename().string().rfind(".t.bmd.", 0), std::string::npos)
-            << e.path();
-      }
-    }
+    EXPECT_EQ(entries(), before);
   }
 }
 
@@ -183,6 +200,105 @@ TEST(SaveFaults, SymbolicLinkStaysAndItsTargetIsReplacedWithItsPermissions) {
   ASSERT_EQ(stat(dir.File("real/Gate.bmd").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0604u);
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"in.bmd", "link.bmd", "real"}));
+}
+
+// ot-table export of a table into a target, started without waiting for it; signals that end
+// a process are at their defaults in it.
+pid_t StartExport(const std::string& source, const std::string& target) {
+  std::vector<std::string> args = {ottest::OtTablePath(), "export", source, "-o", target};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (int sig : {SIGHUP, SIGINT, SIGTERM}) sigaddset(&defaults, sig);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], &files, &attr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&files);
+  posix_spawnattr_destroy(&attr);
+  return pid;
+}
+
+// Saves of the largest table, 688132 bytes, ended by signals at random moments and at the
+// moment a save makes its first entry in the folder: after each, the target is the old file
+// or the complete new one, and the folder holds nothing else.
+TEST(SaveFaults, KilledSavesLeaveTheOldFileOrTheNewOneAndNothingElse) {
+  ottest::TempDir dir;
+  const std::string source = dir.File("Item.bmd");
+  const std::string plain = ottest::PatternBytes(688132, 17);
+  ottest::WriteFile(source, ottest::Scramble(plain, 0, plain.size(), 84));
+  const std::string folder = dir.File("out"), target = folder + "/Item.bmd";
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  const std::string old = ottest::PatternBytes(688132, 18);
+  auto check = [&](const std::string& what) {
+    SCOPED_TRACE(what);
+    std::vector<std::string> entries;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+      entries.push_back(e.path().filename().string());
+    EXPECT_EQ(entries, std::vector<std::string>{"Item.bmd"});
+    const std::string now = ottest::ReadFile(target);
+    EXPECT_TRUE(now == old || now == ottest::ReadFile(source)) << now.size() << " bytes";
+    // The next save replaces the old file again.
+    ottest::WriteFile(target, old);
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+      if (e.path().filename() != "Item.bmd") std::filesystem::remove(e.path());
+  };
+
+  // One save undisturbed: what it writes, and how long it takes.
+  ottest::WriteFile(target, old);
+  auto begun = std::chrono::steady_clock::now();
+  int status = 0;
+  const pid_t first = StartExport(source, target);
+  ASSERT_GT(first, 0);
+  waitpid(first, &status, 0);
+  const auto took = std::chrono::steady_clock::now() - begun;
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_EQ(ottest::ReadFile(target), ottest::ReadFile(source));
+  check("undisturbed");
+
+  const unsigned seed = std::random_device{}();
+  std::printf("kill moments from seed %u\n", seed);
+  std::mt19937 random(seed);
+  using std::chrono::duration_cast;
+  const long tookUs = duration_cast<std::chrono::microseconds>(took).count();
+  std::uniform_int_distribution<long> moment(0, tookUs * 6 / 5);
+  for (int round = 0; round < 8; ++round) {
+    const pid_t pid = StartExport(source, target);
+    ASSERT_GT(pid, 0);
+    const long at = moment(random);
+    std::this_thread::sleep_for(std::chrono::microseconds(at));
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    check("SIGKILL after " + std::to_string(at) + " us");
+  }
+
+  // The signals a handler may catch, sent the moment the save makes an entry in the folder.
+  const int watch = inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, folder.c_str(), IN_CREATE), 0);
+  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGTERM}) {
+    const pid_t pid = StartExport(source, target);
+    ASSERT_GT(pid, 0);
+    pollfd p = {watch, POLLIN, 0};
+    const int timeout = static_cast<int>(tookUs / 1000) * 5 + 1000;
+    const bool seen = poll(&p, 1, timeout) == 1;
+    kill(pid, sig);
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(seen) << "the save made no entry in the folder";
+    char events[4096];
+    while (poll(&p, 1, 0) == 1 && read(watch, events, sizeof events) > 0) {
+    }
+    check(std::string(strsignal(sig)) + " at the first entry");
+  }
+  close(watch);
 }
 
 }  // namespace

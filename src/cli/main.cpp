@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // ot-table: the editor's Open, Save and Export commands for scripts.
+#include <signal.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -419,9 +421,30 @@ int Run(const Options& o) {
   return Usage("unknown command '" + o.command + "'");
 }
 
+// Ends the process as the signal would, without the named temporary file of a save in
+// progress.
+void EndOnSignal(int sig) {
+  RemovePendingTemporaryFile();
+  ::raise(sig);  // delivered with the default action once the handler returns
+}
+
+void HandleEndingSignals() {
+  struct sigaction action {};
+  action.sa_handler = EndOnSignal;
+  action.sa_flags = SA_RESETHAND;
+  sigemptyset(&action.sa_mask);
+  for (int sig : {SIGHUP, SIGINT, SIGTERM}) {
+    struct sigaction old {};
+    // A signal ignored by the caller (nohup) stays ignored.
+    if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler != SIG_IGN)
+      ::sigaction(sig, &action, nullptr);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  HandleEndingSignals();
   Options o;
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) return Usage("no command given");

@@ -2,11 +2,17 @@
 #include "frame/filesys.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <utility>
 
 #include "frame/errors.h"
 
@@ -14,16 +20,22 @@ namespace ot {
 namespace {
 
 WriteFunction gWrite = nullptr;
+SyncFunction gSync = nullptr;
+bool gUnnamedFiles = true;
 
 ssize_t DoWrite(int fd, const void* data, size_t size) {
   return gWrite ? gWrite(fd, data, size) : ::write(fd, data, size);
 }
 
+int DoSync(int fd) { return gSync ? gSync(fd) : ::fsync(fd); }
+
 std::string Reason(int err) { return std::strerror(err); }
 
-[[noreturn]] void Fail(const std::string& path, int err) {
-  throw FileError("无法保存文件 " + path + ": " + Reason(err));
+[[noreturn]] void Fail(const std::string& path, const std::string& reason) {
+  throw FileError("无法保存文件 " + path + ": " + reason);
 }
+
+[[noreturn]] void Fail(const std::string& path, int err) { Fail(path, Reason(err)); }
 
 std::string DirName(const std::string& path) {
   size_t slash = path.find_last_of('/');
@@ -37,24 +49,188 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Follows symbolic links so that the link itself is kept and its target replaced.
-std::string ResolveLinks(const std::string& path) {
+// A file descriptor, closed at the end of its scope.
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Fd& operator=(Fd&& other) noexcept {
+    if (this != &other) {
+      if (fd_ >= 0) ::close(fd_);
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int Get() const { return fd_; }
+  // Closes now and reports the error of close, 0 when none.
+  int Close() {
+    const int fd = std::exchange(fd_, -1);
+    return fd >= 0 && ::close(fd) != 0 ? errno : 0;
+  }
+
+ private:
+  int fd_;
+};
+
+// The named temporary file of the save in progress (its folder and name), for
+// RemovePendingTemporaryFile; written only while SignalsHeld holds the signals back.
+volatile sig_atomic_t gPendingDir = -1;
+char gPendingName[16];
+
+// Holds back the signals that a handler may catch to end the process, while a temporary
+// file's name and the record of it change together or the name exists only for a rename.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) sigaddset(&set, sig);
+    pthread_sigmask(SIG_BLOCK, &set, &old_);
+  }
+  ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
+// A short name for a temporary file: ".ot-" and six random letters or digits, so that a
+// target name of any allowed length still fits beside it.
+std::string TemporaryName() {
+  static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static unsigned counter = 0;
+  unsigned char random[6];
+  if (getrandom(random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random)) {
+    // No entropy yet (early boot): a name from the time, the process and a counter.
+    unsigned long x = static_cast<unsigned long>(std::time(nullptr)) * 2654435761u ^
+                      static_cast<unsigned long>(getpid()) << 16 ^ ++counter;
+    for (unsigned char& r : random) {
+      r = static_cast<unsigned char>(x);
+      x = x * 6364136223846793005ul + 1442695040888963407ul;
+      r ^= static_cast<unsigned char>(x >> 33);
+    }
+  }
+  std::string name = ".ot-";
+  for (unsigned char r : random) name += kChars[r % (sizeof kChars - 1)];
+  return name;
+}
+
+// The file a save writes: its folder (open, to work relative to it) and its name there, after
+// following symbolic links in the last part of the path.
+struct Target {
+  Fd Dir;
+  std::string Name;
+  bool Exists = false;
+  struct stat St {};
+};
+
+// The kernel's protected_symlinks rule: in a sticky world-writable folder a link is followed
+// only when it belongs to the user or to the folder's owner.
+bool MayFollow(const struct stat& folder, const struct stat& link) {
+  const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+  return !shared || link.st_uid == geteuid() || link.st_uid == folder.st_uid;
+}
+
+Target ResolveTarget(const std::string& path) {
   std::string p = path;
   for (int depth = 0; depth < 40; ++depth) {
-    struct stat st;
-    if (lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
-    std::string buf(static_cast<size_t>(st.st_size > 0 ? st.st_size : 256) + 1, '\0');
-    ssize_t n = readlink(p.c_str(), buf.data(), buf.size());
-    if (n < 0) return p;
-    buf.resize(static_cast<size_t>(n));
-    p = (!buf.empty() && buf[0] == '/') ? buf : DirName(p) + "/" + buf;
+    Target t;
+    const std::string folder = DirName(p);
+    t.Name = BaseName(p);
+    if (t.Name.empty() || t.Name == "." || t.Name == "..") Fail(path, EISDIR);
+    // Read access lets the folder be flushed; a folder without it is still written.
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES) fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) Fail(path, errno);
+    t.Dir = Fd(fd);
+    if (::fstatat(fd, t.Name.c_str(), &t.St, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno != ENOENT) Fail(path, errno);
+      return t;  // a new file
+    }
+    if (!S_ISLNK(t.St.st_mode)) {
+      t.Exists = true;
+      return t;
+    }
+    struct stat dir;
+    if (::fstat(fd, &dir) != 0) Fail(path, errno);
+    if (!MayFollow(dir, t.St))
+      Fail(path, "符号链接 " + p +
+                     " 位于所有人可写且设有粘滞位的文件夹中, 既不属于你也不属于该文件夹的所有者;"
+                     " 为防止他人借它替换别的文件, 不跟随它");
+    std::string link(static_cast<size_t>(t.St.st_size > 0 ? t.St.st_size : PATH_MAX) + 1, '\0');
+    const ssize_t n = ::readlinkat(fd, t.Name.c_str(), link.data(), link.size());
+    if (n < 0) Fail(path, errno);
+    link.resize(static_cast<size_t>(n));
+    p = (!link.empty() && link[0] == '/') ? link : folder + "/" + link;
   }
   Fail(path, ELOOP);
+}
+
+// Fills a new temporary file: owner and mode of the old file, the data, flushed. Returns 0
+// or the error.
+int Fill(int fd, const Target& t, std::string_view data) {
+  mode_t mode;
+  if (t.Exists) {
+    mode = t.St.st_mode & 07777;
+    if (::fchown(fd, t.St.st_uid, t.St.st_gid) != 0) {
+      // Only the owner's group can be kept by an ordinary user; the content matters more.
+    }
+  } else {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  if (::fchmod(fd, mode) != 0) return errno;
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = DoWrite(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : ENOSPC;
+    done += static_cast<size_t>(n);
+  }
+  return DoSync(fd) != 0 ? errno : 0;
+}
+
+// Gives an unnamed temporary file a short name in the folder: through /proc/self/fd, or,
+// where /proc is missing, through the descriptor itself (which needs CAP_DAC_READ_SEARCH).
+// Returns 0 or the error.
+int LinkUnnamed(int fd, int dir, std::string& name) {
+  char proc[40];
+  std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = TemporaryName();
+    if (::linkat(AT_FDCWD, proc, dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+    int err = errno;
+    if (err == ENOENT) {
+      if (::linkat(fd, "", dir, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+      err = errno;
+    }
+    if (err != EEXIST) return err;
+  }
+  return EEXIST;
+}
+
+// The rename lasts only once the folder reaches the disk. A folder opened without read access
+// or on a file system that cannot flush folders is left to the system.
+void FlushFolder(const std::string& path, int dir) {
+  if (DoSync(dir) != 0 && errno != EBADF && errno != EINVAL && errno != EROFS)
+    Fail(path, "新文件已替换了原文件, 但文件夹未能写入磁盘: " + Reason(errno));
 }
 
 }  // namespace
 
 void SetWriteFunctionForTesting(WriteFunction fn) { gWrite = fn; }
+void SetSyncFunctionForTesting(SyncFunction fn) { gSync = fn; }
+void SetUnnamedTemporaryFilesForTesting(bool enabled) { gUnnamedFiles = enabled; }
+
+void RemovePendingTemporaryFile() noexcept {
+  const int dir = gPendingDir;
+  if (dir >= 0) ::unlinkat(dir, gPendingName, 0);
+}
 
 FileProbe ProbeFile(const std::string& path) {
   FileProbe probe;
@@ -102,54 +278,63 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path, int64_t expectedSize
 }
 
 void WriteFileAtomically(const std::string& path, std::string_view data) {
-  const std::string target = ResolveLinks(path);
-  struct stat old;
-  const bool exists = ::stat(target.c_str(), &old) == 0;
-  if (exists) {
-    if (S_ISDIR(old.st_mode)) Fail(path, EISDIR);
-    if (!S_ISREG(old.st_mode)) throw FileError("无法保存文件 " + path + ": not a regular file");
+  Target t = ResolveTarget(path);
+  const int dir = t.Dir.Get();
+  if (t.Exists) {
+    if (S_ISDIR(t.St.st_mode)) Fail(path, EISDIR);
+    if (!S_ISREG(t.St.st_mode)) Fail(path, "not a regular file");
     // A file without write permission is kept as it is, even for a user who could replace it.
-    if (::access(target.c_str(), W_OK) != 0) Fail(path, errno);
-    if ((old.st_mode & 0222) == 0) Fail(path, EACCES);
+    if (::faccessat(dir, t.Name.c_str(), W_OK, 0) != 0) Fail(path, errno);
+    if ((t.St.st_mode & 0222) == 0) Fail(path, EACCES);
   }
-  std::string temp = DirName(target) + "/." + BaseName(target) + ".XXXXXX";
-  int fd = ::mkstemp(temp.data());
-  if (fd < 0) Fail(path, errno);
-  auto abandon = [&](int err) {
-    ::close(fd);
-    ::unlink(temp.c_str());
-    Fail(path, err);
-  };
-  mode_t mode;
-  if (exists) {
-    mode = old.st_mode & 07777;
-    if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
-      // Only the owner's group can be kept by an ordinary user; the content matters more.
+  // An unnamed temporary file leaves nothing behind, however the process ends; it gets a name
+  // only for the rename, with the signals a handler may catch held back meanwhile.
+  Fd file(gUnnamedFiles ? ::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600) : -1);
+  if (file.Get() >= 0) {
+    if (const int err = Fill(file.Get(), t, data)) Fail(path, err);
+    SignalsHeld held;
+    std::string temp;
+    const int err = LinkUnnamed(file.Get(), dir, temp);
+    if (!err) {
+      if (::renameat(dir, temp.c_str(), dir, t.Name.c_str()) != 0) {
+        const int renameErr = errno;
+        ::unlinkat(dir, temp.c_str(), 0);
+        Fail(path, renameErr);
+      }
+      FlushFolder(path, dir);
+      return;
     }
-  } else {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
+    // Neither /proc nor the capability to link a descriptor: written again, into a named file.
+    if (err != ENOENT && err != EPERM) Fail(path, err);
+  } else if (gUnnamedFiles && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+    Fail(path, errno);
   }
-  if (::fchmod(fd, mode) != 0) abandon(errno);
-  size_t done = 0;
-  while (done < data.size()) {
-    ssize_t n = DoWrite(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) abandon(n < 0 ? errno : ENOSPC);
-    done += static_cast<size_t>(n);
+  // A file system without unnamed files: a named one, recorded for a signal handler that
+  // removes it.
+  std::string temp;
+  {
+    SignalsHeld held;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+      temp = TemporaryName();
+      fd = ::openat(dir, temp.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+      if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) Fail(path, errno);
+    file = Fd(fd);
+    std::snprintf(gPendingName, sizeof gPendingName, "%s", temp.c_str());
+    gPendingDir = dir;
   }
-  if (::fsync(fd) != 0) abandon(errno);
-  if (::close(fd) != 0) {
-    int err = errno;
-    ::unlink(temp.c_str());
+  int err = Fill(file.Get(), t, data);
+  if (!err) err = file.Close();
+  SignalsHeld held;
+  gPendingDir = -1;
+  if (!err && ::renameat(dir, temp.c_str(), dir, t.Name.c_str()) != 0) err = errno;
+  if (err) {
+    ::unlinkat(dir, temp.c_str(), 0);
     Fail(path, err);
   }
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    int err = errno;
-    ::unlink(temp.c_str());
-    Fail(path, err);
-  }
+  FlushFolder(path, dir);
 }
 
 }  // namespace ot

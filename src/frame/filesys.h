@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The only place that reads and writes files. Reading takes the whole file; writing goes to a
-// temporary file in the target's folder that is flushed and renamed over the target, so the
-// target is always either the old file or the complete new one.
+// The only place that reads and writes files. Reading takes the whole file; writing goes to
+// an unnamed temporary file in the target's folder that is flushed, named and renamed over the
+// target, so that the target is always either the old file or the complete new one.
 #pragma once
 
 #include <sys/types.h>
@@ -25,13 +25,28 @@ FileProbe ProbeFile(const std::string& path);
 // expectedSize (the file changed since it was probed).
 std::vector<uint8_t> ReadWholeFile(const std::string& path, int64_t expectedSize);
 
-// Writes data as the complete new content of path. A symbolic link stays and its target is
-// replaced; the permissions of an existing target are kept. Throws FileError naming the file
-// and the reason; on failure the target is untouched and no temporary file is left.
+// Writes data as the complete new content of path. The data goes into an unnamed temporary
+// file (O_TMPFILE) in the target's folder, or where the file system has none into one with a
+// short name (".ot-" and six characters), is flushed, gets its name only just before it is
+// renamed over the target, and the folder is flushed after the rename. A symbolic link stays
+// and its target is replaced, unless the link lies in a sticky world-writable folder and
+// belongs neither to the user nor to the folder's owner (the kernel's protected_symlinks
+// rule): then the save is refused. The permissions of an existing target are kept; its hard
+// links keep the old content. Throws FileError naming the file and the reason; on failure
+// the target is untouched and no temporary file is left.
 void WriteFileAtomically(const std::string& path, std::string_view data);
 
-// The lowest write call, replaceable so that tests can make writes fail (a full disk).
+// Removes the named temporary file of a save in progress, if there is one. Async-signal-safe:
+// for a handler of SIGINT or SIGTERM that then ends the process.
+void RemovePendingTemporaryFile() noexcept;
+
+// The lowest write and flush calls, replaceable so that tests can make writes fail (a full
+// disk) or watch the flushes.
 using WriteFunction = ssize_t (*)(int fd, const void* data, size_t size);
 void SetWriteFunctionForTesting(WriteFunction fn);  // nullptr restores ::write
+using SyncFunction = int (*)(int fd);
+void SetSyncFunctionForTesting(SyncFunction fn);  // nullptr restores ::fsync
+// false: saves behave as on a file system without unnamed files (a named temporary file).
+void SetUnnamedTemporaryFilesForTesting(bool enabled);
 
 }  // namespace ot
