@@ -414,6 +414,37 @@ TEST_F(Cli, ApplyEditsTextTablesByTheTextFieldRule) {
   EXPECT_EQ(ottest::ReadFile(dir.File("out.bmd")), ottest::Scramble(expected, 0, 450000, 300));
 }
 
+TEST_F(Cli, NamesArePrintedQuotedAsLsDoes) {
+  // A line feed, an escape sequence and bytes that are not UTF-8 in a name: info's output
+  // keeps its seven lines, holds no control character and stays UTF-8.
+  const std::string name = dir.File("a\nrecords: 9\x1B[2J\xFF.bmd");
+  ottest::WriteFile(name, ottest::ReadFile(gate));
+  const std::string quoted = "'" + dir.File("a") + "'$'\\n''records: 9'$'\\033''[2J'$'\\377''.bmd'";
+  auto r = RunCli({"info", name});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "file: " + quoted +
+                       "\ntable: Gate.bmd\nlayout: 97 to 99B+\nsize: 900\nrecords: 100\npage: 2\n"
+                       "GateEdit: //Ver:97->99B+ gate.bmd\n");
+  // The names in messages are quoted alike: one line each.
+  const std::string missing = dir.File("no\nsuch\x1B[31m/out.bmd");
+  struct Case {
+    std::vector<std::string> args;
+    std::string words;
+  } cases[] = {
+      {{"export", name, "-o", missing},
+       "'" + dir.File("no") + "'$'\\n''such'$'\\033''[31m/out.bmd'"},
+      {{"apply", name, missing, "-o", dir.File("x.bmd")},
+       "cannot read '" + dir.File("no") + "'$'\\n''such'$'\\033''[31m/out.bmd'"},
+  };
+  for (const auto& c : cases) {
+    auto e = RunCli(c.args);
+    EXPECT_EQ(e.status, 1);
+    EXPECT_NE(e.err.find(c.words), std::string::npos) << e.err;
+    EXPECT_EQ(std::count(e.err.begin(), e.err.end(), '\n'), 1) << e.err;
+    EXPECT_EQ(e.err.find('\x1B'), std::string::npos) << e.err;
+  }
+}
+
 TEST_F(Cli, TextLongerThanItsFieldIsCutAtAWholeCharacter) {
   // "a" and ten two-byte characters are 21 bytes: the field of 20 keeps "a" and nine of them,
   // ended by the NUL, so that the saved file dumps in UTF-8 again.

@@ -10,6 +10,7 @@
 #include "frame/commands.h"
 #include "frame/editor_state.h"
 #include "frame/errors.h"
+#include "frame/filesys.h"
 #include "support/support.h"
 
 namespace {
@@ -116,7 +117,8 @@ TEST_F(ExportFixture, ListThatCannotBeWrittenReportsCannotCreateFile) {
       ot::ExportBtnClick(state, port);
       ADD_FAILURE() << "exported";
     } catch (const ot::FileError& e) {
-      EXPECT_EQ(std::string(e.what()), "Cannot create file " + c.path);
+      // The name as ls prints it: the folder's name holds blanks.
+      EXPECT_EQ(std::string(e.what()), "Cannot create file " + ot::QuoteFileName(c.path));
     }
     if (c.content.empty())
       EXPECT_FALSE(ottest::FileExists(c.path));

@@ -274,4 +274,45 @@ TEST(WriteFileAtomically, LinkPlantedInASharedFolderIsNotFollowed) {
   }
 }
 
+TEST(QuoteFileName, AsCoreutilsLsPrintsIt) {
+  // What ls --quoting-style=shell-escape of GNU coreutils 9.1 prints in a UTF-8 locale.
+  struct Case {
+    std::string name;
+    std::string shown;
+  } cases[] = {
+      {"Gate.bmd", "Gate.bmd"},
+      {"/tmp/x-1/a,b:c@d%e+f_g]h.bmd", "/tmp/x-1/a,b:c@d%e+f_g]h.bmd"},
+      {"汉字.bmd", "汉字.bmd"},
+      {"a b", "'a b'"},
+      {"a$b", "'a$b'"},
+      {"a=b", "'a=b'"},
+      {"a[b", "'a[b'"},
+      {"a\\b", "'a\\b'"},
+      {"x?", "'x?'"},
+      {"#x", "'#x'"},
+      {"x#", "x#"},
+      {"~x", "'~x'"},
+      {"x~", "x~"},
+      {"{", "'{'"},
+      {"{a", "{a"},
+      {"it's", "\"it's\""},
+      {"a@b'c d", "\"a@b'c d\""},
+      {"'", "\"'\""},
+      {"it's$", "'it'\\''s$'"},
+      {"a#'", "'a#'\\'''"},
+      {"a\nb", "'a'$'\\n''b'"},
+      {"\t", "''$'\\t'"},
+      {"\x7F", "''$'\\177'"},
+      {"a\x01", "'a'$'\\001'"},
+      {"\x1B]0;x\a", "''$'\\033'']0;x'$'\\a'"},
+      {"\xFF\xFE.bmd", "''$'\\377\\376''.bmd'"},
+      {"\xC2\x85", "''$'\\302\\205'"},          // U+0085, a control character
+      {"\xE2\x80\xA8", "''$'\\342\\200\\250'"},  // U+2028, a line separator
+      {"\xE6\xB1", "''$'\\346\\261'"},           // a character cut off
+      {"ab'cd\ne", "'ab'\\''cd'$'\\n''e'"},
+      {"\n'", "''$'\\n'\\'''"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ot::QuoteFileName(c.name), c.shown) << c.name;
+}
+
 }  // namespace

@@ -3,7 +3,6 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -145,7 +144,7 @@ std::string ReadInput(const std::string& path) {
     return text;
   }
   FileProbe probe = ProbeFile(path);
-  if (probe.Size < 0) throw FileError("cannot read " + path + ": " + probe.Reason);
+  if (probe.Size < 0) throw FileError("cannot read " + QuoteFileName(path) + ": " + probe.Reason);
   auto bytes = ReadWholeFile(path, probe.Size);
   return std::string(bytes.begin(), bytes.end());
 }
@@ -180,7 +179,7 @@ int Info(TEditorState& state, const std::string& file, bool fields) {
   const int page = state.ActivePageIndex;
   const TableUnit* unit = state.UnitOfPage(page);
   const StringGrid* grid = state.GridOfPage(page);
-  std::string text = "file: " + file + "\n";
+  std::string text = "file: " + QuoteFileName(file) + "\n";
   text += "table: " + std::string(unit->FileName()) + "\n";
   const int layout = unit->CurrentLayout(state);
   text += "layout: " +
@@ -232,61 +231,6 @@ int Export(TEditorState& state, const Options& o) {
   return ExportBtnClick(state, port) == SaveOutcome::Saved ? kDone : kRefused;
 }
 
-// The length of the UTF-8 sequence of a printable character at the start of text: 0 for a
-// byte that starts none, or a C1 control character (which some terminals obey).
-size_t PrintableUtf8(std::string_view text) {
-  const auto lead = static_cast<unsigned char>(text[0]);
-  const size_t n = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-  if (n == 0 || n > text.size()) return 0;
-  uint32_t code = lead & (0x7F >> n);
-  for (size_t i = 1; i < n; ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if ((c & 0xC0) != 0x80) return 0;
-    code = (code << 6) | (c & 0x3F);
-  }
-  const bool overlong = (n == 3 && code < 0x800) || (n == 4 && code < 0x10000);
-  if (overlong || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) || code < 0xA0) return 0;
-  return n;
-}
-
-// A file name as a shell would need it quoted: unchanged when it is made of characters that
-// need no quoting, else in single quotes, with control characters and bytes that are not
-// printable UTF-8 written as $'\n' or $'\ooo' outside them, so that no name can break a
-// line or reach the terminal as a control sequence.
-std::string QuotedName(std::string_view name) {
-  std::string out;
-  bool open = false;  // inside a '...' part
-  bool quoted = name.empty();
-  for (size_t i = 0; i < name.size();) {
-    const auto c = static_cast<unsigned char>(name[i]);
-    size_t n = c < 0x80 ? (c >= 0x20 && c != 0x7F ? 1 : 0) : PrintableUtf8(name.substr(i));
-    if (n == 0) {
-      static constexpr std::string_view kNamed[] = {"a", "b", "t", "n", "v", "f", "r"};
-      const std::string code = c >= 7 && c <= 13 ? std::string(kNamed[c - 7])
-                                                 : std::to_string(c >> 6) +
-                                                       std::to_string((c >> 3) & 7) +
-                                                       std::to_string(c & 7);
-      out += std::string(open ? "'" : "") + "$'\\" + code + "'";
-      open = false;
-      quoted = true;
-      ++i;
-      continue;
-    }
-    if (!open) out += '\'';
-    open = true;
-    if (c == '\'') {
-      out += "'\\''";
-    } else {
-      if (n == 1 && !std::isalnum(c) && !std::strchr("%+,-./:=@_^", c)) quoted = true;
-      out.append(name.substr(i, n));
-    }
-    quoted = quoted || c == '\'';
-    i += n;
-  }
-  if (open) out += '\'';
-  return quoted ? out : std::string(name);
-}
-
 // A cell or entry text of a difference in the output encoding; a text that is not valid
 // code page 936 stops the diff with its place and the file it comes from.
 std::string OutputText(const std::string& cp936, GridEncoding encoding, const TableDifference& d,
@@ -295,7 +239,7 @@ std::string OutputText(const std::string& cp936, GridEncoding encoding, const Ta
   if (auto utf8 = TryCp936ToUtf8(cp936)) return *utf8;
   std::string where = d.Row > 0 ? "record " + d.Record : d.Record;
   if (d.Col > 0) where += ", column " + std::to_string(d.Col);
-  throw DataError(where + " of " + QuotedName(file) +
+  throw DataError(where + " of " + QuoteFileName(file) +
                   " is not valid code page 936 text; --encoding gbk passes it unconverted");
 }
 
@@ -375,8 +319,8 @@ int Diff(const Options& o) {
   TEditorState a{AllFormats()};
   TEditorState b{AllFormats()};
   try {
-    if (!OpenTable(a, fileA, QuotedName(fileA), false) ||
-        !OpenTable(b, fileB, QuotedName(fileB), false))
+    if (!OpenTable(a, fileA, QuoteFileName(fileA), false) ||
+        !OpenTable(b, fileB, QuoteFileName(fileB), false))
       return kTrouble;
     std::vector<TableDifference> differences;
     try {
@@ -384,7 +328,7 @@ int Diff(const Options& o) {
     } catch (const TableMismatch&) {
       auto describe = [](const std::string& file, const TEditorState& state) {
         const std::optional<ShownTable> shown = ShownTableOf(state, state.ActivePageIndex);
-        return QuotedName(file) + " (" +
+        return QuoteFileName(file) + " (" +
                (shown ? std::string(shown->Table) + ", layout " + std::string(shown->LayoutName)
                       : std::string("no table")) +
                ")";

@@ -42,11 +42,11 @@ std::optional<Recognition> RecogniseChosen(TEditorState& state, UserPort& port,
   std::optional<Recognition> row;
   if (state.AnySizeExtension(ext)) {
     if (probe.Size < 0) {
-      port.ShowMessage("无法读取文件 " + path + ": " + probe.Reason, kOpenErrorCaption);
+      port.ShowMessage("无法读取文件 " + QuoteFileName(path) + ": " + probe.Reason, kOpenErrorCaption);
       return std::nullopt;
     }
     if (probe.Size > kMaxAnySizeFile) {
-      port.ShowMessage("文件太大,无法打开: " + path, kOpenErrorCaption);
+      port.ShowMessage("文件太大,无法打开: " + QuoteFileName(path), kOpenErrorCaption);
       return std::nullopt;
     }
     row = state.Recognise(ext, probe.Size);
@@ -140,7 +140,7 @@ SaveOutcome ExportBtnClick(TEditorState& state, UserPort& port) {
   try {
     WriteFileAtomically(*chosen, list);
   } catch (const FileError&) {
-    throw FileError("Cannot create file " + *chosen);
+    throw FileError("Cannot create file " + QuoteFileName(*chosen));
   }
   return SaveOutcome::Saved;
 }

@@ -2,10 +2,13 @@
 #include "frame/filesys.h"
 
 #include <fcntl.h>
+#include <locale.h>
 #include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <wchar.h>
+#include <wctype.h>
 
 #include <cerrno>
 #include <climits>
@@ -13,6 +16,7 @@
 #include <cstring>
 #include <ctime>
 #include <utility>
+#include <vector>
 
 #include "frame/errors.h"
 
@@ -32,7 +36,7 @@ int DoSync(int fd) { return gSync ? gSync(fd) : ::fsync(fd); }
 std::string Reason(int err) { return std::strerror(err); }
 
 [[noreturn]] void Fail(const std::string& path, const std::string& reason) {
-  throw FileError("无法保存文件 " + path + ": " + reason);
+  throw FileError("无法保存文件 " + QuoteFileName(path) + ": " + reason);
 }
 
 [[noreturn]] void Fail(const std::string& path, int err) { Fail(path, Reason(err)); }
@@ -158,7 +162,7 @@ Target ResolveTarget(const std::string& path) {
     struct stat dir;
     if (::fstat(fd, &dir) != 0) Fail(path, errno);
     if (!MayFollow(dir, t.St))
-      Fail(path, "符号链接 " + p +
+      Fail(path, "符号链接 " + QuoteFileName(p) +
                      " 位于所有人可写且设有粘滞位的文件夹中, 既不属于你也不属于该文件夹的所有者;"
                      " 为防止他人借它替换别的文件, 不跟随它");
     std::string link(static_cast<size_t>(t.St.st_size > 0 ? t.St.st_size : PATH_MAX) + 1, '\0');
@@ -254,7 +258,7 @@ FileProbe ProbeFile(const std::string& path) {
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path, int64_t expectedSize) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) throw FileError("无法读取文件 " + path + ": " + Reason(errno));
+  if (fd < 0) throw FileError("无法读取文件 " + QuoteFileName(path) + ": " + Reason(errno));
   std::vector<uint8_t> image(static_cast<size_t>(expectedSize));
   size_t done = 0;
   int err = 0;
@@ -272,7 +276,7 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path, int64_t expectedSize
   bool grew = done == image.size() && ::read(fd, &extra, 1) > 0;
   ::close(fd);
   if (done != image.size() || grew)
-    throw FileError("无法读取文件 " + path + ": " +
+    throw FileError("无法读取文件 " + QuoteFileName(path) + ": " +
                     (err ? Reason(err) : std::string("file changed while being read")));
   return image;
 }
@@ -335,6 +339,141 @@ void WriteFileAtomically(const std::string& path, std::string_view data) {
     Fail(path, err);
   }
   FlushFolder(path, dir);
+}
+
+namespace {
+
+// How QuoteFileName treats a piece of a name: a character or a byte that is not UTF-8.
+enum class PieceKind {
+  Plain,    // printed as it is
+  Special,  // printed as it is, but only inside quotes (a shell would take it otherwise)
+  Quote,    // the single quote
+  Escaped,  // written as $'...': a control character, not UTF-8, or not printable
+};
+
+struct Piece {
+  std::string_view Bytes;
+  PieceKind Kind;
+  // Whether the piece may stand inside double quotes as it is: the name "it's" is printed so.
+  bool DoubleQuotable;
+};
+
+// Characters are judged as UTF-8, whatever the user's locale: ot-table prints UTF-8.
+locale_t Utf8Locale() {
+  static const locale_t locale = [] {
+    locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    return l ? l : newlocale(LC_CTYPE_MASK, "en_US.UTF-8", static_cast<locale_t>(0));
+  }();
+  return locale;
+}
+
+Piece AsciiPiece(std::string_view name, size_t i) {
+  const char c = name[i];
+  const std::string_view bytes = name.substr(i, 1);
+  if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return {bytes, PieceKind::Escaped, false};
+  switch (c) {
+    case '\'':
+      return {bytes, PieceKind::Quote, true};
+    case ' ':
+      return {bytes, PieceKind::Special, true};
+    case '#':
+    case '~':  // special at the start only
+      return {bytes, i == 0 ? PieceKind::Special : PieceKind::Plain, i == 0};
+    case '{':
+    case '}':  // special alone only
+      return {bytes, name.size() == 1 ? PieceKind::Special : PieceKind::Plain, name.size() == 1};
+    case '!': case '"': case '$': case '&': case '(': case ')': case '*': case ';':
+    case '<': case '=': case '>': case '?': case '[': case '\\': case '^': case '`': case '|':
+      return {bytes, PieceKind::Special, false};
+    default:
+      return {bytes, PieceKind::Plain, true};
+  }
+}
+
+std::vector<Piece> SplitName(std::string_view name) {
+  std::vector<Piece> pieces;
+  const locale_t utf8 = Utf8Locale();
+  const locale_t old = utf8 ? uselocale(utf8) : static_cast<locale_t>(0);
+  for (size_t i = 0; i < name.size();) {
+    if (static_cast<unsigned char>(name[i]) < 0x80) {
+      pieces.push_back(AsciiPiece(name, i++));
+      continue;
+    }
+    mbstate_t state{};
+    wchar_t w = 0;
+    const size_t n = utf8 ? ::mbrtowc(&w, name.data() + i, name.size() - i, &state)
+                          : static_cast<size_t>(-1);
+    if (n == static_cast<size_t>(-1)) {  // a byte that is not UTF-8
+      pieces.push_back({name.substr(i, 1), PieceKind::Escaped, false});
+      ++i;
+    } else if (n == static_cast<size_t>(-2)) {  // a character cut off by the end
+      pieces.push_back({name.substr(i), PieceKind::Escaped, false});
+      i = name.size();
+    } else {
+      const bool printable = iswprint_l(static_cast<wint_t>(w), utf8) != 0;
+      pieces.push_back({name.substr(i, n), printable ? PieceKind::Plain : PieceKind::Escaped,
+                        printable});
+      i += n;
+    }
+  }
+  if (utf8) uselocale(old);
+  return pieces;
+}
+
+void AppendEscaped(std::string& out, std::string_view bytes) {
+  static constexpr char kNamed[] = "abtnvfr";  // \a (7) to \r (13)
+  if (bytes.size() == 1 && bytes[0] >= 7 && bytes[0] <= 13) {
+    out += '\\';
+    out += kNamed[bytes[0] - 7];
+    return;
+  }
+  for (unsigned char b : bytes) {
+    out += '\\';
+    out += static_cast<char>('0' + (b >> 6));
+    out += static_cast<char>('0' + ((b >> 3) & 7));
+    out += static_cast<char>('0' + (b & 7));
+  }
+}
+
+}  // namespace
+
+std::string QuoteFileName(std::string_view name) {
+  const std::vector<Piece> pieces = SplitName(name);
+  bool escaped = false, special = name.empty(), quote = false, doubleQuotable = true;
+  for (const Piece& p : pieces) {
+    escaped |= p.Kind == PieceKind::Escaped;
+    special |= p.Kind == PieceKind::Special;
+    quote |= p.Kind == PieceKind::Quote;
+    doubleQuotable &= p.DoubleQuotable;
+  }
+  if (!escaped && !special && !quote) return std::string(name);
+  std::string out;
+  out.reserve(name.size() + 8);
+  if (quote && doubleQuotable) {
+    out += '"';
+    out += name;
+    out += '"';
+    return out;
+  }
+  // In single quotes; a single quote as '\'' and escapes in $'...' between them.
+  out += '\'';
+  bool inEscapes = false;
+  for (const Piece& p : pieces) {
+    if (p.Kind == PieceKind::Escaped) {
+      if (!inEscapes) out += "'$'";
+      inEscapes = true;
+      AppendEscaped(out, p.Bytes);
+    } else if (p.Kind == PieceKind::Quote) {
+      out += "'\\''";
+      inEscapes = false;
+    } else {
+      if (inEscapes) out += "''";
+      inEscapes = false;
+      out += p.Bytes;
+    }
+  }
+  out += '\'';
+  return out;
 }
 
 }  // namespace ot

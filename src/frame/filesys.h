@@ -40,6 +40,12 @@ void WriteFileAtomically(const std::string& path, std::string_view data);
 // for a handler of SIGINT or SIGTERM that then ends the process.
 void RemovePendingTemporaryFile() noexcept;
 
+// A file name as GNU coreutils' ls and stat print it (their shell-escape quoting): unchanged
+// when it holds nothing special, else in single quotes, with control characters, bytes that
+// are not UTF-8 and characters that cannot be printed written as $'\n' or $'\377'. The
+// result is valid UTF-8, one line, and safe to print on a terminal.
+std::string QuoteFileName(std::string_view name);
+
 // The lowest write and flush calls, replaceable so that tests can make writes fail (a full
 // disk) or watch the flushes.
 using WriteFunction = ssize_t (*)(int fd, const void* data, size_t size);
