@@ -445,6 +445,36 @@ TEST_F(Cli, NamesArePrintedQuotedAsLsDoes) {
   }
 }
 
+TEST_F(Cli, DashAsOutputIsStandardOutput) {
+  // Run in the folder: a file named "-" would appear there.
+  const auto old = std::filesystem::current_path();
+  std::filesystem::current_path(dir.Path());
+  const std::string filter = dir.File("Filter.bmd");
+  ottest::WriteFile(filter, FilterFile().stored);
+  const std::string grid = RunCli({"dump", gate}).out;
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string stdinText;
+    std::string expected;  // on standard output
+  } cases[] = {
+      {"dump", {"dump", gate, "-o", "-"}, "", grid},
+      {"apply", {"apply", gate, "-", "-o", "-"}, grid, ottest::ReadFile(gate)},
+      {"export of a table file", {"export", filter, "-o", "-"}, "", ottest::ReadFile(filter)},
+      {"export of a text list", {"export", gate, "-o", "-"}, "", ""},
+  };
+  RunCli({"export", gate, "-o", dir.File("list.txt")});
+  cases[3].expected = ottest::ReadFile(dir.File("list.txt"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = RunCli(c.args, c.stdinText);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, c.expected);
+  }
+  std::filesystem::current_path(old);
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"Filter.bmd", "Gate.bmd", "list.txt"}));
+}
+
 TEST_F(Cli, TextLongerThanItsFieldIsCutAtAWholeCharacter) {
   // "a" and ten two-byte characters are 21 bytes: the field of 20 keeps "a" and nine of them,
   // ended by the NUL, so that the saved file dumps in UTF-8 again.

@@ -44,7 +44,7 @@ const char* const kUsageText =
     "  --encoding utf-8|gbk         cell text in UTF-8 (default) or raw code page 936\n"
     "  --format csv|tsv             grid text format (default csv); diff: text|csv\n"
     "  --fields                     info: one line per column with its field in the record\n"
-    "  -o, --output OUT             output file (dump: standard output when absent)\n"
+    "  -o, --output OUT             output file, - for standard output (dump: also when absent)\n"
     "  -h, --help                   show this help (ot-table COMMAND --help for one command)\n"
     "  --version                    show the version\n"
     "  --                           the arguments after it are file names, even with a -\n"
@@ -75,14 +75,16 @@ const std::map<std::string, std::string> kCommandHelp = {
      "column 0 are ignored), then saves the table to OUT in the layout it was read in.\n"
      "A table of fixed records needs one data row per record; the data rows of a message\n"
      "file are its entries, so rows may be added or removed.\n"
-     "GRID may be - for standard input. On any error OUT is left as it was.\n"
+     "GRID may be - for standard input, OUT - for standard output. On any error OUT is left\n"
+     "as it was.\n"
      "Each value stored other than typed (a number outside its field's range, a text\n"
      "longer than its field) is named on stderr: row, column, typed, stored; at most 20\n"
      "lines, then how many more.\n"},
     {"export",
      "usage: ot-table export FILE -o OUT\n"
      "Opens FILE, then runs the Export command of its page: a text list for the gate and\n"
-     "skill tables, the table file itself (as Save writes it) for the others.\n"},
+     "skill tables, the table file itself (as Save writes it) for the others. OUT may be -\n"
+     "for standard output.\n"},
     {"diff",
      "usage: ot-table diff A B [--format text|csv] [--encoding utf-8|gbk]\n"
      "Opens A and B, which must be the same table in the same layout, and prints every\n"
@@ -104,6 +106,13 @@ const std::map<std::string, std::string> kCommandHelp = {
      "the same table and layout, a wrong command line).\n"},
 };
 
+// Writes text to standard output whole; a full disk or a closed pipe behind it is a failure.
+void WriteStandardOutput(std::string_view text) {
+  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  if (std::fflush(stdout) != 0 || !written || std::ferror(stdout))
+    throw OtError(std::string("cannot write to standard output: ") + std::strerror(errno));
+}
+
 // Answers every dialog from the command line and prints messages on stderr.
 class CommandLinePort : public UserPort {
  public:
@@ -112,6 +121,12 @@ class CommandLinePort : public UserPort {
   std::optional<std::string> SavePath;
   std::optional<std::string> ChooseFile(FileDialog dialog) override {
     return dialog == FileDialog::Open ? OpenPath : SavePath;
+  }
+  void WriteChosenFile(const std::string& path, std::string_view bytes) override {
+    if (path == "-")
+      WriteStandardOutput(bytes);
+    else
+      WriteFileAtomically(path, bytes);
   }
   void ShowMessage(std::string_view text, std::string_view caption) override {
     std::string flat(text);
@@ -163,15 +178,12 @@ bool OpenTable(TEditorState& state, const std::string& file, std::string subject
   return true;
 }
 
+// "-" and no -o at all are standard output.
 void WriteOutput(const std::optional<std::string>& out, const std::string& text) {
-  if (out) {
+  if (out && *out != "-")
     WriteFileAtomically(*out, text);
-    return;
-  }
-  // A full disk or a closed pipe behind standard output is a failure, not a success.
-  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-  if (std::fflush(stdout) != 0 || !written || std::ferror(stdout))
-    throw FileError(std::string("cannot write to standard output: ") + std::strerror(errno));
+  else
+    WriteStandardOutput(text);
 }
 
 int Info(TEditorState& state, const std::string& file, bool fields) {

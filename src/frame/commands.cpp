@@ -28,6 +28,10 @@ std::string_view DialogFilter(FileDialog dialog) {
   return {};
 }
 
+void UserPort::WriteChosenFile(const std::string& path, std::string_view bytes) {
+  WriteFileAtomically(path, bytes);
+}
+
 namespace {
 
 // The table a chosen file is, judged by its extension and size, or nullopt after the refusal
@@ -119,7 +123,7 @@ SaveOutcome SaveBtnClick(TEditorState& state, UserPort& port) {
     port.ShowMessage(unit->NotSavedMessage(state), kSaveRefusedCaption);
     return SaveOutcome::Refused;
   }
-  WriteFileAtomically(*chosen, *bytes);
+  port.WriteChosenFile(*chosen, *bytes);
   return SaveOutcome::Saved;
 }
 
@@ -138,7 +142,7 @@ SaveOutcome ExportBtnClick(TEditorState& state, UserPort& port) {
   auto chosen = port.ChooseFile(FileDialog::TextList);
   if (!chosen) return SaveOutcome::Cancelled;
   try {
-    WriteFileAtomically(*chosen, list);
+    port.WriteChosenFile(*chosen, list);
   } catch (const FileError&) {
     throw FileError("Cannot create file " + QuoteFileName(*chosen));
   }

@@ -25,6 +25,9 @@ class UserPort {
   virtual ~UserPort() = default;
   // The chosen path, or nullopt when the user cancels.
   virtual std::optional<std::string> ChooseFile(FileDialog dialog) = 0;
+  // Writes what a command saves into the chosen file, as WriteFileAtomically does; throws
+  // FileError. ot-table writes its "-" to standard output.
+  virtual void WriteChosenFile(const std::string& path, std::string_view bytes);
   // A message box with OK and Cancel and no icon; text and caption in UTF-8.
   virtual void ShowMessage(std::string_view text, std::string_view caption) = 0;
   // Asked by Open once the chosen file is recognised as the table of `page`, before it is
