@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "formats/formats.h"
+#include "frame/editor_state.h"
 #include "frame/errors.h"
 #include "support/support.h"
 
@@ -88,6 +90,152 @@ TEST(GridText, WriteRefusesWhatTheFormatCannotHold) {
 TEST(GridText, Utf8ConvertsToCodePage936) {
   const GridRows rows = ot::ReadGridText("编号,名\n", GridFormat::Csv, GridEncoding::Utf8);
   EXPECT_EQ(rows, (GridRows{{ottest::Gbk("编号"), ottest::Gbk("名")}}));
+}
+
+// The cells of a page's grid, rows of columns.
+GridRows CellsOf(const ot::StringGrid& g) {
+  GridRows rows(static_cast<size_t>(g.RowCount()));
+  for (int r = 0; r < g.RowCount(); ++r)
+    for (int c = 0; c < g.ColCount(); ++c)
+      rows[static_cast<size_t>(r)].emplace_back(g.Cells(c, r));
+  return rows;
+}
+
+// An editor state whose gate grid has the shape of the table of 100 gates.
+struct GateState : ot::TEditorState {
+  GateState() : TEditorState(ot::AllFormats()) { GateStrGrid.SetRowCount(101); }
+};
+
+// A grid text of the gate page's shape (10 columns, title row and 100 records).
+std::string GateText(size_t dataRows = 100, const std::string& extra = "") {
+  std::string text = "t,t,t,t,t,t,t,t,t,t\r\n";
+  for (size_t r = 0; r < dataRows; ++r) text += std::to_string(r) + ",1,2,3,4,5,6,7,8,9\r\n";
+  return text + extra;
+}
+
+// ApplyGridText reads the text once and agrees with ReadGridText and ApplyGridRows: the same
+// cells, or the same refusal, on both kinds of page.
+TEST(GridText, ApplyInOnePassAgreesWithReadAndApplyRows) {
+  const std::string wtf = "t,t,t,t,t\n1,7,8,,\"a,b\"\n,9,10,x,\n";
+  struct Case {
+    const char* name;
+    int page;
+    std::string text;
+  } cases[] = {
+      {"gate grid", ot::kGatePage, GateText()},
+      {"gate grid with a byte-order mark and LF", ot::kGatePage,
+       "\xEF\xBB\xBF" + GateText().substr(0, GateText().size() - 2) + "\n"},
+      {"a row short", ot::kGatePage, GateText(99)},
+      {"a row too many", ot::kGatePage, GateText(101)},
+      {"a column short", ot::kGatePage, GateText(4) + "4,1,2\r\n" + GateText(95).substr(21)},
+      {"a column too many", ot::kGatePage, GateText(4) + "4,1,2,3,4,5,6,7,8,9,10\r\n"},
+      {"empty", ot::kGatePage, ""},
+      {"message rows", ot::kMessagePage, wtf},
+      {"message rows, the last without a line end", ot::kMessagePage, wtf + ",1,1,,"},
+      {"message title alone", ot::kMessagePage, "t,t,t,t,t"},
+      {"message row of four columns", ot::kMessagePage, wtf + "1,2,3,4\n"},
+      {"unbalanced quotes", ot::kMessagePage, wtf + "1,2,\"3,4,5\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GateState one, two;
+    std::string oneError, twoError;
+    try {
+      ot::ApplyGridText(one, c.page, c.text, GridFormat::Csv, GridEncoding::Utf8);
+    } catch (const ot::DataError& e) {
+      oneError = e.what();
+    }
+    try {
+      ot::ApplyGridRows(two, c.page, ot::ReadGridText(c.text, GridFormat::Csv, GridEncoding::Utf8));
+    } catch (const ot::DataError& e) {
+      twoError = e.what();
+    }
+    EXPECT_EQ(oneError.empty(), twoError.empty()) << oneError << " / " << twoError;
+    EXPECT_EQ(CellsOf(*one.GridOfPage(c.page)), CellsOf(*two.GridOfPage(c.page)));
+    // A refused text changes no cell.
+    if (!oneError.empty()) {
+      GateState fresh;
+      EXPECT_EQ(CellsOf(*one.GridOfPage(c.page)), CellsOf(*fresh.GridOfPage(c.page)));
+    }
+  }
+}
+
+// The parse stops at the first row or column past the grid's shape: what follows is never
+// read, so a fault behind it is not the one reported.
+TEST(GridText, ApplyStopsAtTheFirstRowOrColumnPastTheShape) {
+  const std::string unread = "\"never closed";
+  struct Case {
+    const char* name;
+    int page;
+    std::string text;
+    const char* words;
+  } cases[] = {
+      {"a row too many", ot::kGatePage, GateText(100, "100," + unread),
+       "more than 100 data rows; this table has 100 records"},
+      {"a blank line too many", ot::kGatePage, GateText(100, "\n" + unread),
+       "more than 100 data rows"},
+      {"a column too many in the title", ot::kGatePage, "t,t,t,t,t,t,t,t,t,t," + unread,
+       "row 0 of the grid text has more than 10 columns"},
+      {"a column too many further down", ot::kMessagePage, "t,t,t,t,t\n1,2,3,4,5,6" + unread,
+       "row 1 of the grid text has more than 5 columns"},
+      {"a row of too few columns", ot::kMessagePage, "t,t,t,t,t\n1,2\n" + unread,
+       "row 1 of the grid text has 2 columns; the grid has 5"},
+      {"bare line feeds", ot::kGatePage, std::string(100000, '\n') + unread,
+       "row 0 of the grid text has 1 columns"},
+      {"commas", ot::kMessagePage, std::string(100000, ',') + unread, "more than 5 columns"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GateState state;
+    try {
+      ot::ApplyGridText(state, c.page, c.text, GridFormat::Csv, GridEncoding::Gbk);
+      ADD_FAILURE() << "applied";
+    } catch (const ot::DataError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.words), std::string::npos) << e.what();
+    }
+  }
+}
+
+// ot-table apply of grid text from a file, with the address space of the process limited.
+struct LimitedApply {
+  ottest::TempDir dir;
+  std::string gate = dir.File("Gate.bmd");
+  std::string out = dir.File("out.bmd");
+  LimitedApply() {
+    ottest::WriteFile(gate, std::string(900, '\0'));
+    ottest::WriteFile(out, "previous");
+  }
+  ottest::CliResult Run(const std::string& text, size_t addressSpace) {
+    ottest::WriteFile(dir.File("grid.csv"), text);
+    return ottest::RunCliInAddressSpace({"apply", gate, dir.File("grid.csv"), "-o", out}, "",
+                                        addressSpace);
+  }
+};
+
+constexpr size_t kMiB = size_t{1} << 20;
+
+TEST(GridTextMemory, RunningOutOfMemoryIsARefusalThatWritesNothing) {
+  // One cell of 64 MiB: the text fits into the address space, its cells no longer do.
+  LimitedApply apply;
+  const size_t size = 64 * kMiB;
+  const ottest::CliResult r = apply.Run("\"" + std::string(size, 'a') + "\"\n", size + 48 * kMiB);
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("not enough memory"), std::string::npos) << r.err;
+  EXPECT_EQ(ottest::ReadFile(apply.out), "previous");
+  EXPECT_EQ(apply.dir.Entries(), (std::vector<std::string>{"Gate.bmd", "grid.csv", "out.bmd"}));
+}
+
+TEST(GridTextMemory, HostileTextIsRefusedForItsShapeInLittleMemory) {
+  // Within three times the text's size and a constant, the first wrong row stops the parse.
+  LimitedApply apply;
+  const size_t size = 50 * kMiB;
+  for (char c : {'\n', ','}) {
+    SCOPED_TRACE(int(c));
+    const ottest::CliResult r = apply.Run(std::string(size, c), 3 * size + 32 * kMiB);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("of the grid text has"), std::string::npos) << r.err;
+    EXPECT_EQ(ottest::ReadFile(apply.out), "previous");
+  }
 }
 
 }  // namespace

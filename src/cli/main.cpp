@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // ot-table: the editor's Open, Save and Export commands for scripts.
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <new>
 #include <map>
 #include <optional>
 #include <string>
@@ -153,15 +156,25 @@ int Usage(const std::string& problem) {
   return kUsage;
 }
 
-std::string ReadInput(const std::string& path) {
-  if (path == "-") {
-    std::string text((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
-    return text;
+// The whole grid text, from a file or from standard input ("-").
+std::vector<uint8_t> ReadInput(const std::string& path) {
+  if (path != "-") {
+    FileProbe probe = ProbeFile(path);
+    if (probe.Size < 0) throw FileError("cannot read " + QuoteFileName(path) + ": " + probe.Reason);
+    return ReadWholeFile(path, probe.Size);
   }
-  FileProbe probe = ProbeFile(path);
-  if (probe.Size < 0) throw FileError("cannot read " + QuoteFileName(path) + ": " + probe.Reason);
-  auto bytes = ReadWholeFile(path, probe.Size);
-  return std::string(bytes.begin(), bytes.end());
+  std::vector<uint8_t> text;
+  size_t done = 0;
+  for (;;) {
+    if (text.size() - done < 65536) text.resize(std::max<size_t>(2 * text.size(), 65536));
+    const ssize_t n = ::read(STDIN_FILENO, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw FileError(std::string("cannot read standard input: ") + std::strerror(errno));
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  text.resize(done);
+  return text;
 }
 
 // Opens FILE through the Open command; false (with the Open command's message printed)
@@ -225,8 +238,12 @@ int Dump(TEditorState& state, const Options& o) {
 
 int Apply(TEditorState& state, const Options& o) {
   if (!OpenTable(state, o.positional[0])) return kRefused;
-  const GridRows rows = ReadGridText(ReadInput(o.positional[1]), o.format, o.encoding);
-  ApplyGridRows(state, state.ActivePageIndex, rows);
+  {
+    const std::vector<uint8_t> text = ReadInput(o.positional[1]);
+    ApplyGridText(state, state.ActivePageIndex,
+                  std::string_view(reinterpret_cast<const char*>(text.data()), text.size()),
+                  o.format, o.encoding);
+  }
   CommandLinePort port;
   port.SavePath = o.out;
   const auto changed = FindStoredDifferently(state, state.ActivePageIndex);
@@ -372,6 +389,10 @@ int Run(const Options& o) {
     return kRefused;
   } catch (const OtError& e) {
     std::cerr << "ot-table: " << e.what() << "\n";
+    return kRefused;
+  } catch (const std::bad_alloc&) {
+    // Every output is written whole at the end: running out before it writes nothing.
+    std::cerr << "ot-table: not enough memory for this command; nothing was written\n";
     return kRefused;
   }
   return Usage("unknown command '" + o.command + "'");

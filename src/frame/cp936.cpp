@@ -93,6 +93,33 @@ std::optional<std::string> TryUtf8ToCp936(std::string_view utf8) {
   return Convert(ToCp936, utf8, false);
 }
 
+bool AppendUtf8AsCp936(std::string_view utf8, std::string& out) {
+  const size_t at = out.size();
+  if (IsAscii(utf8)) {
+    out.append(utf8);
+    return true;
+  }
+  // A character takes no more bytes in code page 936 than in UTF-8, so the room of the text
+  // itself holds it; a caller that reserved it sees no reallocation.
+  out.resize(at + utf8.size());
+  iconv_t cd = ToCp936();
+  char* inp = const_cast<char*>(utf8.data());
+  size_t inleft = utf8.size();
+  char* outp = out.data() + at;
+  size_t outleft = utf8.size();
+  if (iconv(cd, &inp, &inleft, &outp, &outleft) == static_cast<size_t>(-1)) {
+    const bool noRoom = errno == E2BIG;  // not expected; converted the ordinary way then
+    out.resize(at);
+    if (!noRoom) return false;
+    auto converted = TryUtf8ToCp936(utf8);
+    if (!converted) return false;
+    out += *converted;
+    return true;
+  }
+  out.resize(at + utf8.size() - outleft);
+  return true;
+}
+
 std::optional<std::string> TryCp936ToUtf8(std::string_view cp936) {
   return Convert(FromCp936, cp936, false);
 }

@@ -15,6 +15,9 @@ bool IsAscii(std::string_view text);
 // Converts UTF-8 to code page 936; nullopt when the text holds a character code page 936 lacks
 // or is not valid UTF-8.
 std::optional<std::string> TryUtf8ToCp936(std::string_view utf8);
+// Converts UTF-8 to code page 936 at the end of out, as TryUtf8ToCp936 does; false (and out
+// as it was) when it cannot. Needs no more room in out than the UTF-8 text's own size.
+bool AppendUtf8AsCp936(std::string_view utf8, std::string& out);
 // Converts code page 936 to UTF-8; nullopt when the bytes are not valid code page 936.
 std::optional<std::string> TryCp936ToUtf8(std::string_view cp936);
 // Converts code page 936 to UTF-8, replacing every byte that does not decode by U+FFFD.

@@ -31,6 +31,13 @@ std::string WriteRowsText(const GridRows& rows, GridFormat format, GridEncoding 
 // quotes, a NUL byte, a lone CR, or text that is not valid in the encoding.
 GridRows ReadGridText(std::string_view text, GridFormat format, GridEncoding encoding);
 
+// Replaces the data cells of a page's grid by the cells of grid text, as ApplyGridRows does,
+// in one pass: the text is read once, its cells take at most its size plus one byte until
+// they reach the grid, and the parse stops at the first row or column past the grid's shape.
+// Throws DataError for malformed text or a wrong shape, before any cell changes.
+void ApplyGridText(TEditorState& state, int page, std::string_view text, GridFormat format,
+                   GridEncoding encoding);
+
 // Replaces the data cells of a page's grid (rows from 1, columns from 1) by the rows read,
 // whose title row and column 0 are ignored. The rows must have the grid's shape: exactly
 // as many rows as the grid (tables of fixed records) or any number of data rows (tables

@@ -23,6 +23,7 @@
 #include <QUndoStack>
 #include <QVBoxLayout>
 #include <functional>
+#include <new>
 
 #include "frame/cell_editing.h"
 #include "frame/cp936.h"
@@ -739,12 +740,13 @@ void TMainForm::importCsv() {
     if (probe.Size < 0) throw ot::FileError("无法读取文件 " + *path + ": " + probe.Reason);
     if (probe.Size > kMaxCsvFile) throw ot::FileError("文件太大,不是一个表格的 CSV 文件: " + *path);
     const std::vector<uint8_t> bytes = ot::ReadWholeFile(*path, probe.Size);
-    const ot::GridRows rows =
-        ot::ReadGridText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                         ot::GridFormat::Csv, ot::GridEncoding::Utf8);
-    page->importRows(rows, QStringLiteral("导入 CSV"));
+    page->importText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                     QStringLiteral("导入 CSV"));
     refreshFromState();
     showStatusMessage(QStringLiteral("已从 %1 导入").arg(QFile::decodeName(path->c_str())));
+  } catch (const std::bad_alloc&) {
+    refreshFromState();
+    port().ShowError(QStringLiteral("内存不足, 无法导入这个 CSV 文件; 表格没有改变."));
   } catch (const std::exception& e) {
     refreshFromState();
     port().ShowError(Utf8(e.what()) + u'.');

@@ -20,6 +20,7 @@
 #include <QUndoStack>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <new>
 
 #include "frame/cell_editing.h"
 #include "frame/cp936.h"
@@ -591,10 +592,16 @@ void TablePage::searchMessages(bool forward) {
   if (box && find(box->text(), ot::SearchOptions{}, forward)) view_->setFocus(Qt::OtherFocusReason);
 }
 
-void TablePage::importRows(const ot::GridRows& rows, const QString& text) {
+void TablePage::importText(std::string_view csv, const QString& text) {
   GridModel* m = model();
   ot::StringGrid before = m->grid();
-  ot::ApplyGridRows(state_, page_, rows);  // checks the shape before it changes a cell
+  try {
+    // Checks the shape while it reads, before it changes a cell.
+    ot::ApplyGridText(state_, page_, csv, ot::GridFormat::Csv, ot::GridEncoding::Utf8);
+  } catch (const std::bad_alloc&) {
+    m->grid() = std::move(before);  // cells may have changed before memory ran out
+    throw;
+  }
   ot::StringGrid after = m->grid();
   if (before.RowCount() == after.RowCount()) {
     // The same shape: the step holds only the cells that changed.

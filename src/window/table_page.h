@@ -84,9 +84,9 @@ class TablePage : public QWidget {
   // Shows the next (or previous) cell that Save would refuse or store other than typed, in
   // row-major order from the current cell, wrapping round; false when there is none.
   bool goToMark(bool forward);
-  // Replaces the data cells by rows read from a CSV file, as one step; throws DataError for
-  // rows of another shape before any cell changes.
-  void importRows(const ot::GridRows& rows, const QString& text);
+  // Replaces the data cells by the cells of CSV text, as one step; throws DataError for
+  // malformed text or rows of another shape, and std::bad_alloc, before any cell changes.
+  void importText(std::string_view csv, const QString& text);
 
  signals:
   void statusMessage(const QString& text);

@@ -3,7 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -119,31 +119,54 @@ void ScriptedPort::ShowMessage(std::string_view text, std::string_view caption) 
 
 const char* OtTablePath() { return OT_TABLE_PATH; }
 
-CliResult RunCli(const std::vector<std::string>& args, std::string_view stdinText) {
+namespace {
+
+// Runs a program with standard input, output and error in files of a fresh folder; the
+// address space of the child is limited when addressSpace is not 0.
+CliResult Run(const char* program, const std::vector<std::string>& args,
+              std::string_view stdinText, size_t addressSpace) {
   TempDir io;
   const std::string in = io.File("stdin"), out = io.File("stdout"), err = io.File("stderr");
   WriteFile(in, stdinText);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 0, in.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::vector<std::string> all = {OT_TABLE_PATH};
+  std::vector<std::string> all = {program};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
-  pid_t pid;
-  CliResult r;
-  if (posix_spawn(&pid, OT_TABLE_PATH, &fa, nullptr, argv.data(), environ) != 0)
-    throw std::runtime_error("cannot start ot-table");
-  posix_spawn_file_actions_destroy(&fa);
+  // Only async-signal-safe calls between fork and exec: the test binary has threads.
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("cannot start ot-table");
+  if (pid == 0) {
+    if (addressSpace) {
+      const struct rlimit limit = {addressSpace, addressSpace};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+    }
+    const int fds[3] = {open(in.c_str(), O_RDONLY),
+                        open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600),
+                        open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)};
+    for (int i = 0; i < 3; ++i)
+      if (fds[i] < 0 || dup2(fds[i], i) < 0) _exit(126);
+    execve(program, argv.data(), environ);
+    _exit(127);
+  }
   int status = 0;
   waitpid(pid, &status, 0);
+  CliResult r;
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   r.out = ReadFile(out);
   r.err = ReadFile(err);
   return r;
+}
+
+}  // namespace
+
+CliResult RunCli(const std::vector<std::string>& args, std::string_view stdinText) {
+  return Run(OT_TABLE_PATH, args, stdinText, 0);
+}
+
+CliResult RunCliInAddressSpace(const std::vector<std::string>& args, std::string_view stdinText,
+                               size_t addressSpace) {
+  return Run(OT_TABLE_PLAIN_PATH, args, stdinText, addressSpace);
 }
 
 }  // namespace ottest

@@ -79,5 +79,10 @@ struct CliResult {
 const char* OtTablePath();
 // Runs ot-table with the arguments (no shell), standard input from stdinText.
 CliResult RunCli(const std::vector<std::string>& args, std::string_view stdinText = {});
+// Runs ot-table built without the sanitizers (which reserve terabytes of address space and
+// abort where the program would catch std::bad_alloc) with its address space limited to
+// addressSpace bytes (RLIMIT_AS).
+CliResult RunCliInAddressSpace(const std::vector<std::string>& args, std::string_view stdinText,
+                               size_t addressSpace);
 
 }  // namespace ottest
