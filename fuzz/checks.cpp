@@ -122,10 +122,43 @@ void CheckOpenThenSave(const uint8_t* data, size_t size) {
   if (!again || *again != *saved) Violated("saving is not stable");
 }
 
+namespace {
+
+// ApplyGridText, which reads the text in one pass and stops at the first row or column past
+// the grid's shape, applies what ReadGridText and ApplyGridRows apply, and refuses what they
+// refuse.
+void CheckOnePassApply(std::string_view text, ot::GridFormat format, ot::GridEncoding encoding) {
+  for (int page : {ot::kGatePage, ot::kMessagePage}) {
+    ot::TEditorState onePass{ot::AllFormats()}, rowsFirst{ot::AllFormats()};
+    bool onePassApplied = true, rowsApplied = true;
+    try {
+      ot::ApplyGridText(onePass, page, text, format, encoding);
+    } catch (const ot::DataError&) {
+      onePassApplied = false;
+    }
+    try {
+      ot::ApplyGridRows(rowsFirst, page, ot::ReadGridText(text, format, encoding));
+    } catch (const ot::DataError&) {
+      rowsApplied = false;
+    }
+    if (onePassApplied != rowsApplied)
+      Violated("one-pass apply accepts other text than apply of rows does");
+    const ot::StringGrid& a = *onePass.GridOfPage(page);
+    const ot::StringGrid& b = *rowsFirst.GridOfPage(page);
+    if (a.RowCount() != b.RowCount()) Violated("one-pass apply gives another row count");
+    for (int r = 0; r < a.RowCount(); ++r)
+      for (int c = 0; c < a.ColCount(); ++c)
+        if (a.Cells(c, r) != b.Cells(c, r)) Violated("one-pass apply gives other cells");
+  }
+}
+
+}  // namespace
+
 void CheckGridText(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
   for (auto format : {ot::GridFormat::Csv, ot::GridFormat::Tsv})
     for (auto encoding : {ot::GridEncoding::Utf8, ot::GridEncoding::Gbk}) {
+      CheckOnePassApply(text, format, encoding);
       ot::GridRows rows;
       try {
         rows = ot::ReadGridText(text, format, encoding);
