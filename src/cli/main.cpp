@@ -239,10 +239,11 @@ int Dump(TEditorState& state, const Options& o) {
 int Apply(TEditorState& state, const Options& o) {
   if (!OpenTable(state, o.positional[0])) return kRefused;
   {
-    const std::vector<uint8_t> text = ReadInput(o.positional[1]);
+    std::vector<uint8_t> text = ReadInput(o.positional[1]);
+    // The text is freed as soon as it is read, before the grid takes its cells.
     ApplyGridText(state, state.ActivePageIndex,
                   std::string_view(reinterpret_cast<const char*>(text.data()), text.size()),
-                  o.format, o.encoding);
+                  o.format, o.encoding, [&text] { std::vector<uint8_t>().swap(text); });
   }
   CommandLinePort port;
   port.SavePath = o.out;

@@ -66,14 +66,16 @@ void MessageFile::Open(TEditorState& state, std::span<uint8_t> image, int) {
                       "字节, 不够28字节的文件头加一条信息的4字节条目头.");
   // Every entry is checked against the end of the image before anything is kept, so a
   // refused file leaves the grid and the record image as they were.
-  std::vector<size_t> offsets;
+  // The file is at most 8 MiB: offsets fit 32 bits, and an entry takes at least 4 bytes.
+  std::vector<uint32_t> offsets;
+  offsets.reserve((size - kHeaderSize) / kHeadSize);
   size_t start = kHeaderSize;
   for (;;) {
     if (size - start < kHeadSize || size - start - kHeadSize < image[start + 2])
       throw OpenRefused("不是有效的Wtf信息文件: 第" + std::to_string(offsets.size() + 1) +
                         "条信息(从第" + std::to_string(start) +
                         "字节起)超出了文件末尾, 文件不完整或已损坏.");
-    offsets.push_back(start);
+    offsets.push_back(static_cast<uint32_t>(start));
     const size_t end = start + kHeadSize + image[start + 2];
     // Another entry follows only when at least two bytes remain; a single byte after the
     // last entry belongs to no entry.
@@ -83,9 +85,10 @@ void MessageFile::Open(TEditorState& state, std::span<uint8_t> image, int) {
   const size_t listEnd = offsets.back() + kHeadSize + image[offsets.back() + 2];
 
   image_.assign(image.begin(), image.end());
+  offsets.shrink_to_fit();
   entryOffsets_ = std::move(offsets);
   listEnd_ = listEnd;
-  for (size_t offset : entryOffsets_) {
+  for (uint32_t offset : entryOffsets_) {
     uint8_t* entry = image_.data() + offset;
     ApplyMessageKey(entry + kHeadSize, entry[2]);
   }
@@ -118,6 +121,10 @@ std::optional<std::string> MessageFile::Save(TEditorState& state) {
   // -Wrestrict from GCC 12.
   std::string out(kHeaderSize, '\0');
   if (opened_) std::copy_n(image_.begin(), kHeaderSize, out.begin());
+  // The file's size up front: a grid of two million entries is written without regrowing.
+  size_t texts = 0;
+  for (int r = 1; r < grid.RowCount(); ++r) texts += kHeadSize + CellText(grid, 4, r).size();
+  out.reserve(kHeaderSize + texts + (image_.size() - std::min(listEnd_, image_.size())));
   for (int r = 1; r < grid.RowCount(); ++r) {
     const int32_t serial = CellInt(grid, 1, r);
     const int32_t type = CellInt(grid, 2, r);

@@ -48,7 +48,7 @@ class MessageFile : public TableUnit {
   // last entry, its trailer: the byte after the last entry, when the file read had one (the
   // end-of-list rule ignores a single byte there).
   std::vector<uint8_t> image_;
-  std::vector<size_t> entryOffsets_;    // start of each entry in image_
+  std::vector<uint32_t> entryOffsets_;  // start of each entry in image_
   size_t listEnd_ = 0;                  // where the trailer starts in image_
   std::string notSaved_;                // why the last Save wrote nothing (UTF-8)
 };

@@ -224,7 +224,8 @@ struct ShapeSink {
   size_t maxRows = 0;  // rows the grid text may have, title row included; 0: any number
   size_t rows = 0;     // rows begun
   size_t fields = 0;   // fields of the current row
-  std::string cells;
+  size_t fieldStart = 0;
+  std::string cells;   // the data cells: the title row and column 0 are read, then dropped
 
   std::string& Out() { return cells; }
   void BeginRow() {
@@ -239,7 +240,11 @@ struct ShapeSink {
     if (moreInRow && fields == cols)
       throw DataError("row " + std::to_string(rows - 1) + " of the grid text has more than " +
                       std::to_string(cols) + " columns; the grid has " + std::to_string(cols));
-    cells += '\0';
+    if (rows == 1 || fields == 1)
+      cells.resize(fieldStart);
+    else
+      cells += '\0';
+    fieldStart = cells.size();
   }
   void EndRow() {
     if (fields != cols) throw DataError(ColumnCountMessage(rows - 1, fields, cols));
@@ -255,7 +260,7 @@ GridRows ReadGridText(std::string_view text, GridFormat format, GridEncoding enc
 }
 
 void ApplyGridText(TEditorState& state, int page, std::string_view text, GridFormat format,
-                   GridEncoding encoding) {
+                   GridEncoding encoding, const std::function<void()>& doneReading) {
   StringGrid* grid = state.GridOfPage(page);
   const TableUnit* unit = state.UnitOfPage(page);
   if (!grid || !unit) throw DataError("this page has no grid");
@@ -270,14 +275,15 @@ void ApplyGridText(TEditorState& state, int page, std::string_view text, GridFor
   if (!variable && sink.rows != want) throw DataError(RowCountMessage(sink.rows - 1, want - 1));
   if (sink.rows > static_cast<size_t>(std::numeric_limits<int>::max()))
     throw DataError("the grid text has too many rows");
+  // The text is no longer needed: its owner may free it before the grid grows.
+  if (doneReading) doneReading();
   if (variable) grid->SetRowCount(static_cast<int>(sink.rows));
-  // Every cell in order; the title row and column 0 are skipped.
+  // Every data cell in order (the title row and column 0 were not kept).
   const char* cell = sink.cells.data();
-  for (size_t r = 0; r < sink.rows; ++r)
-    for (size_t c = 0; c < sink.cols; ++c) {
+  for (size_t r = 1; r < sink.rows; ++r)
+    for (size_t c = 1; c < sink.cols; ++c) {
       const size_t len = std::strlen(cell);
-      if (r > 0 && c > 0)
-        grid->SetCell(static_cast<int>(c), static_cast<int>(r), std::string_view(cell, len));
+      grid->SetCell(static_cast<int>(c), static_cast<int>(r), std::string_view(cell, len));
       cell += len + 1;
     }
   // Rows that may be added or removed are numbered by their position, from 1, as Open

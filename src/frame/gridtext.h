@@ -3,6 +3,7 @@
 // and of the window's CSV export, import and clipboard.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,8 +36,10 @@ GridRows ReadGridText(std::string_view text, GridFormat format, GridEncoding enc
 // in one pass: the text is read once, its cells take at most its size plus one byte until
 // they reach the grid, and the parse stops at the first row or column past the grid's shape.
 // Throws DataError for malformed text or a wrong shape, before any cell changes.
+// doneReading, when given, is called once the text has been read and checked, before any cell
+// changes, so that the caller can free the text.
 void ApplyGridText(TEditorState& state, int page, std::string_view text, GridFormat format,
-                   GridEncoding encoding);
+                   GridEncoding encoding, const std::function<void()>& doneReading = nullptr);
 
 // Replaces the data cells of a page's grid (rows from 1, columns from 1) by the rows read,
 // whose title row and column 0 are ignored. The rows must have the grid's shape: exactly
