@@ -110,7 +110,7 @@ void TMainForm::stepToDifference(bool forward) {
   GridView* view = gridView(page);
   view->commitEdit();
   const QModelIndex current = view->currentIndex();
-  const ot::CellPos from = current.isValid() ? ot::CellPos{current.column(), current.row() + 1}
+  const ot::CellPos from = current.isValid() ? ot::CellPos{current.column(), view->gridModel()->gridRow(current.row())}
                                              : ot::CellPos{-1, -1};
   const auto found = ot::NextCellDifference(view->gridModel()->grid(), *other->GridOfPage(page),
                                             from, forward);

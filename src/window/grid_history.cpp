@@ -17,6 +17,19 @@ void CellChangeCommand::undo() {
   model_->cellsChanged(changes_);
 }
 
+RowsChangeCommand::RowsChangeCommand(GridModel* model, ot::RowsChange change, const QString& text)
+    : QUndoCommand(text), model_(model), change_(std::move(change)) {}
+
+void RowsChangeCommand::redo() {
+  ot::ApplyRowsChange(model_->grid(), change_, false);
+  model_->refresh();
+}
+
+void RowsChangeCommand::undo() {
+  ot::ApplyRowsChange(model_->grid(), change_, true);
+  model_->refresh();
+}
+
 GridReplaceCommand::GridReplaceCommand(GridModel* model, ot::StringGrid before,
                                        ot::StringGrid after, const QString& text)
     : QUndoCommand(text), model_(model), before_(std::move(before)), after_(std::move(after)) {}

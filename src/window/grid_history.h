@@ -24,6 +24,18 @@ class CellChangeCommand : public QUndoCommand {
   std::vector<ot::CellChange> changes_;
 };
 
+// Whole entries inserted or removed (the message file); column 0 numbers them anew.
+class RowsChangeCommand : public QUndoCommand {
+ public:
+  RowsChangeCommand(GridModel* model, ot::RowsChange change, const QString& text);
+  void redo() override;
+  void undo() override;
+
+ private:
+  GridModel* model_;
+  ot::RowsChange change_;
+};
+
 // The whole grid replaced, its shape included: importing a CSV file.
 class GridReplaceCommand : public QUndoCommand {
  public:

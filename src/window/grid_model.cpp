@@ -21,6 +21,27 @@ QString Utf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// A decimal cell in hexadecimal ("-0x1F" below zero); other texts as they are.
+QString ToHex(const QString& decimal) {
+  bool ok = false;
+  const qlonglong v = decimal.toLongLong(&ok);
+  if (!ok || QString::number(v) != decimal) return decimal;
+  const qulonglong magnitude = v < 0 ? 0ULL - static_cast<qulonglong>(v) : static_cast<qulonglong>(v);
+  return (v < 0 ? QStringLiteral("-0x") : QStringLiteral("0x")) + QString::number(magnitude, 16).toUpper();
+}
+
+// Typed "0x1F" or "-0x1F" as the decimal the grid holds; other texts as they are.
+QString FromHex(const QString& typed) {
+  const QString t = typed.trimmed();
+  const bool negative = t.startsWith(u'-');
+  const QString body = negative ? t.mid(1) : t;
+  if (!body.startsWith(QStringLiteral("0x"), Qt::CaseInsensitive)) return typed;
+  bool ok = false;
+  const qulonglong magnitude = body.mid(2).toULongLong(&ok, 16);
+  if (!ok || body.size() < 3) return typed;
+  return negative ? QStringLiteral("-") + QString::number(magnitude) : QString::number(magnitude);
+}
+
 }  // namespace
 
 QString FieldFacts(const ot::Field& field) {
@@ -58,8 +79,69 @@ GridModel::GridModel(ot::StringGrid* grid, bool editable, QObject* parent)
     : QAbstractTableModel(parent),
       grid_(grid),
       editable_(editable),
-      rows_(std::max(0, grid->RowCount() - 1)),
-      cols_(grid->ColCount()) {}
+      cols_(grid->ColCount()) {
+  chooseRows();
+}
+
+void GridModel::chooseRows() {
+  shown_.clear();
+  modelOf_.assign(static_cast<size_t>(std::max(1, grid_->RowCount())), -1);
+  const int records = recordCount();
+  if (filters_.empty() && sort_.Order == ot::SortOrder::File) {
+    shown_.resize(static_cast<size_t>(records));
+    for (int r = 0; r < records; ++r) shown_[static_cast<size_t>(r)] = r + 1;
+  } else {
+    shown_ = ot::ViewRows(*grid_, ot::RowFilter(filters_), sort_);
+  }
+  for (size_t i = 0; i < shown_.size(); ++i) modelOf_[static_cast<size_t>(shown_[i])] = static_cast<int>(i);
+  rows_ = static_cast<int>(shown_.size());
+}
+
+bool GridModel::isNumberColumn(int col) const {
+  return col == 0 || std::find(numberColumns_.begin(), numberColumns_.end(), col) != numberColumns_.end();
+}
+
+void GridModel::setSort(ot::SortKey sort) {
+  sort.Numeric = isNumberColumn(sort.Col);
+  beginResetModel();
+  sort_ = sort;
+  cols_ = grid_->ColCount();
+  chooseRows();
+  endResetModel();
+}
+
+void GridModel::setFilters(std::vector<ot::ColumnFilter> filters) {
+  std::erase_if(filters, [](const ot::ColumnFilter& f) { return f.Text.empty(); });
+  for (ot::ColumnFilter& f : filters) f.NumberColumn = isNumberColumn(f.Col);
+  beginResetModel();
+  filters_ = std::move(filters);
+  cols_ = grid_->ColCount();
+  chooseRows();
+  endResetModel();
+}
+
+void GridModel::setHexColumn(int col, bool hex) {
+  std::erase(hexColumns_, col);
+  if (hex) hexColumns_.push_back(col);
+  if (rows_ > 0 && col >= 0 && col < cols_) emit dataChanged(index(0, col), index(rows_ - 1, col));
+}
+
+bool GridModel::isHexColumn(int col) const {
+  return std::find(hexColumns_.begin(), hexColumns_.end(), col) != hexColumns_.end();
+}
+
+int GridModel::gridRow(int row) const {
+  return row >= 0 && row < rows_ ? shown_[static_cast<size_t>(row)] : -1;
+}
+
+int GridModel::modelRow(int row) const {
+  return row >= 1 && static_cast<size_t>(row) < modelOf_.size() ? modelOf_[static_cast<size_t>(row)] : -1;
+}
+
+QModelIndex GridModel::cellIndex(int col, int row) const {
+  const int r = modelRow(row);
+  return r < 0 ? QModelIndex() : index(r, col);
+}
 
 int GridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
 
@@ -69,14 +151,14 @@ int GridModel::columnCount(const QModelIndex& parent) const {
 
 QVariant GridModel::data(const QModelIndex& index, int role) const {
   const int col = index.column();
-  const int row = index.row() + 1;
+  const int row = gridRow(index.row());
   // A message box shown in the middle of a command repaints before refresh(): cells the
   // core grid no longer has read as empty.
   if (!index.isValid() || !grid_->Contains(col, row)) return {};
   switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-      return Decode(grid_->Cells(col, row));
+      return isHexColumn(col) ? ToHex(Decode(grid_->Cells(col, row))) : Decode(grid_->Cells(col, row));
     case Qt::ToolTipRole: {
       const ot::CellStore store = storeOf(col, row);
       if (store.Kind != ot::StoreKind::AsTyped) return MarkTip(*fieldOf(col), grid_->Cells(col, row), store);
@@ -130,10 +212,12 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
 
 bool GridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
   const int col = index.column();
-  const int row = index.row() + 1;
+  const int row = gridRow(index.row());
   if (role != Qt::EditRole || !editable_ || col == 0 || !grid_->Contains(col, row)) return false;
   ot::CellRef cell = grid_->Cells(col, row);
-  const QString text = value.toString();
+  const QString shown = data(index, Qt::EditRole).toString();
+  if (value.toString() == shown) return true;
+  const QString text = isHexColumn(col) ? FromHex(value.toString()) : value.toString();
   if (text == Decode(cell)) return true;
   std::optional<std::string> bytes;
   try {
@@ -158,8 +242,10 @@ void GridModel::cellsChanged(const std::vector<ot::CellChange>& changes) {
   if (changes.empty() || rows_ == 0 || cols_ == 0) return;
   int top = rows_, bottom = -1, left = cols_, right = -1;
   for (const ot::CellChange& c : changes) {
-    top = std::min(top, c.Row - 1);
-    bottom = std::max(bottom, c.Row - 1);
+    const int r = modelRow(c.Row);
+    if (r < 0) continue;
+    top = std::min(top, r);
+    bottom = std::max(bottom, r);
     left = std::min(left, c.Col);
     right = std::max(right, c.Col);
   }
@@ -195,15 +281,24 @@ void GridModel::setCompareGrid(const ot::StringGrid* other) {
 QColor GridModel::compareMarkColor() { return QColor(0xff, 0xe4, 0x8a); }
 
 void GridModel::refresh() {
-  const int rows = std::max(0, grid_->RowCount() - 1);
   const int cols = grid_->ColCount();
-  if (rows != rows_ || cols != cols_) {
+  if (cols != cols_ || static_cast<int>(modelOf_.size()) != std::max(1, grid_->RowCount())) {
     beginResetModel();
-    rows_ = rows;
     cols_ = cols;
+    chooseRows();
     endResetModel();
     emit reshaped();
     return;
+  }
+  if (sort_.Order != ot::SortOrder::File || !filters_.empty()) {
+    // Cells may have changed under the sort and the filters: the rows are chosen anew.
+    std::vector<int> before = shown_;
+    chooseRows();
+    if (shown_ != before) {
+      beginResetModel();
+      endResetModel();
+      return;
+    }
   }
   if (cols_ > 0) emit headerDataChanged(Qt::Horizontal, 0, cols_ - 1);
   if (rows_ > 0 && cols_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, cols_ - 1));

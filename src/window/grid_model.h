@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The table model of one page's grid: reads the core's string grid directly, decodes code
 // page 936 only for the cells a view asks for, and encodes what the user types. Row 0 of the
-// core grid is the title row (the horizontal header); model row r is core row r + 1. Model
-// column c is core column c: column 0 is the number column, shown frozen by GridView.
+// core grid is the title row (the horizontal header). The model shows the data rows the
+// user's sort and column filters leave, in the sort's order: model row r is core row
+// gridRow(r); the core grid itself keeps the file's order. Model column c is core column c:
+// column 0 is the number column (each record's own number), shown frozen by GridView.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -12,6 +14,7 @@
 
 #include "frame/cell_change.h"
 #include "frame/grid.h"
+#include "frame/row_view.h"
 #include "frame/stored_values.h"
 
 // What a field is, for a column title's tooltip: offset, width, kind and the values it
@@ -61,6 +64,26 @@ class GridModel : public QAbstractTableModel {
   // changed (reshaped() follows), else repaints every cell and title.
   void refresh();
 
+  // The sort and the column filters of the view; the rows shown are chosen anew (the views
+  // are reset). Number columns compare and filter by value.
+  void setSort(ot::SortKey sort);
+  ot::SortKey sort() const { return sort_; }
+  void setFilters(std::vector<ot::ColumnFilter> filters);
+  const std::vector<ot::ColumnFilter>& filters() const { return filters_; }
+  void setNumberColumns(std::vector<int> cols) { numberColumns_ = std::move(cols); }
+  bool isNumberColumn(int col) const;
+  // The core row shown in model row `row`, or -1; the model row that shows core row `row`,
+  // or -1 when the filter hides it; the index of core cell (col, row), invalid when hidden.
+  int gridRow(int row) const;
+  int modelRow(int row) const;
+  QModelIndex cellIndex(int col, int row) const;
+  // Number column COL shown in hexadecimal (0x1F): the user may type either form; the grid
+  // keeps the decimal text, so Save stores what the value says.
+  void setHexColumn(int col, bool hex);
+  bool isHexColumn(int col) const;
+  // The number of data rows of the core grid, shown or not.
+  int recordCount() const { return std::max(0, grid_->RowCount() - 1); }
+
   ot::StringGrid& grid() const { return *grid_; }
   bool editable() const { return editable_; }
   // A tooltip shown over every cell (the item grid's "About").
@@ -84,7 +107,16 @@ class GridModel : public QAbstractTableModel {
   EditSink sink_;
   std::vector<ot::Field> fields_;
   bool cutsLongTexts_ = true;
+  // Chooses the rows shown from the core grid as it stands.
+  void chooseRows();
+
+  ot::SortKey sort_;
+  std::vector<ot::ColumnFilter> filters_;
+  std::vector<int> numberColumns_;
+  std::vector<int> hexColumns_;
   // The shape the views know; the core grid may change behind them until refresh().
-  int rows_;
+  std::vector<int> shown_;    // model row -> core row
+  std::vector<int> modelOf_;  // core row -> model row, -1 when hidden (index 0 unused)
+  int rows_ = 0;
   int cols_;
 };

@@ -27,6 +27,13 @@ void SetUpHeaders(QTableView* view) {
   view->setWordWrap(false);
 }
 
+// Whether x lies on the grip between two titles, where a press resizes a column.
+bool nearSectionBorder(const QHeaderView* header, int col, int x) {
+  constexpr int kGrip = 4;
+  const int left = header->sectionViewportPosition(col);
+  return x - left <= kGrip || left + header->sectionSize(col) - x <= kGrip;
+}
+
 }  // namespace
 
 GridView::GridView(GridModel* model, ColumnWidths widths, QWidget* parent)
@@ -114,7 +121,7 @@ void GridView::scrollTo(const QModelIndex& index, ScrollHint hint) {
 
 QRect GridView::cellRect(int col, int row) const {
   const QTableView* view = col == 0 ? frozen_ : this;
-  return view->visualRect(model_->index(row - 1, col));
+  return view->visualRect(model_->cellIndex(col, row));
 }
 
 QWidget* GridView::viewportOf(int col) const {
@@ -130,7 +137,7 @@ void GridView::commitEdit() {
 }
 
 void GridView::showCell(int col, int row) {
-  const QModelIndex index = model_->index(row - 1, col);
+  const QModelIndex index = model_->cellIndex(col, row);
   if (!index.isValid()) return;
   setCurrentIndex(index);
   scrollTo(index);
@@ -186,13 +193,17 @@ bool GridView::eventFilter(QObject* watched, QEvent* event) {
       const QModelIndex index = view->indexAt(pos);
       if (index.isValid()) {
         col = index.column();
-        row = index.row() + 1;
+        row = model_->gridRow(index.row());
       }
     } else {
       const QHeaderView* header =
           watched == horizontalHeader()->viewport() ? horizontalHeader() : frozen_->horizontalHeader();
       col = header->logicalIndexAt(pos);
       if (col >= 0) row = 0;
+      if (col >= 0 && event->type() == QEvent::MouseButtonPress &&
+          static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+          !nearSectionBorder(header, col, pos.x()))
+        emit titlePressed(col);
     }
     emit cellPressed(col, row);
   }

@@ -41,6 +41,8 @@ class GridView : public QTableView {
 
  signals:
   void cellPressed(int col, int row);
+  // A left press on a column's title (not on the grip between two titles).
+  void titlePressed(int col);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

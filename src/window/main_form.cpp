@@ -303,6 +303,27 @@ void TMainForm::buildActions() {
         {QKeySequence(Qt::Key_F8)});
   plain(edit, "PreviousMark1", QStringLiteral("Previous Marked Cell"), [this] { goToMark(false); },
         {QKeySequence(Qt::SHIFT | Qt::Key_F8)});
+  plain(edit, "ClearFilters1", QStringLiteral("清除所有筛选"), [this] {
+    if (TablePage* page = activePage()) page->clearFilters();
+    else showStatusMessage(kNoGridText);
+  }, {});
+  edit->addSeparator();
+  // Entries are added and removed on the message page only.
+  auto entries = [this](std::function<void(TablePage*)> act) {
+    return [this, act] {
+      TablePage* page = activePage();
+      if (page && page->variableRows())
+        act(page);
+      else
+        showStatusMessage(QStringLiteral("只有 Message.Wtf 页可以插入和删除条目"));
+    };
+  };
+  plain(edit, "InsertEntryBefore1", QStringLiteral("在前面插入条目"),
+        entries([](TablePage* p) { p->insertEntry(false); }));
+  plain(edit, "InsertEntryAfter1", QStringLiteral("在后面插入条目"),
+        entries([](TablePage* p) { p->insertEntry(true); }));
+  plain(edit, "DeleteEntries1", QStringLiteral("删除所选条目"),
+        entries([](TablePage* p) { p->deleteEntries(); }));
   edit->addSeparator();
   // Help's own shortcut Ctrl+A does nothing, so it is left to the edit boxes and grids
   // (select all) instead of being taken by the menu.
@@ -699,12 +720,17 @@ void TMainForm::goToRow() {
     showStatusMessage(kNoGridText);
     return;
   }
+  // By the record's own number, wherever the sort shows it.
   GridView* view = page->view();
-  const int last = view->gridModel()->rowCount();
+  const int last = view->gridModel()->recordCount();
   if (last < 1) return;
   const ot::CellPos current = page->currentCell();
   const std::optional<int> row = port().AskRow(current.Row >= 1 ? current.Row : 1, last);
   if (!row || *row < 1 || *row > last) return;
+  if (view->gridModel()->modelRow(*row) < 0) {
+    showStatusMessage(QStringLiteral("第 %1 行被筛选隐藏了, 请先清除筛选").arg(*row));
+    return;
+  }
   const int col = current.Col >= 1 ? current.Col : 1;
   page->showCell(std::min(col, view->gridModel()->columnCount() - 1), *row);
   view->setFocus(Qt::OtherFocusReason);

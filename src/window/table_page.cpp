@@ -11,8 +11,11 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
@@ -25,6 +28,7 @@
 #include "frame/cell_editing.h"
 #include "frame/cp936.h"
 #include "frame/stored_values.h"
+#include "frame/table_unit.h"
 #include "window/grid_history.h"
 #include "window/grid_model.h"
 #include "window/named.h"
@@ -67,8 +71,9 @@ const BottomRow kBottomRows[] = {
     {ot::kTextPage, "TextEdit", "TextModBtn", &ot::TEditorState::TextModBtn, ot::kTextPage},
 };
 
-// The data cells of a selection as one rectangle: its columns and rows (core grid numbers),
-// or nullopt when the selection is empty or not one rectangle.
+// The data cells of a selection as one rectangle: its columns and its model rows (the rows
+// as the view shows them; GridModel::gridRow gives each one's core row), or nullopt when the
+// selection is empty or not one rectangle.
 struct CellRect {
   int left, top, right, bottom;
   int cols() const { return right - left + 1; }
@@ -78,11 +83,10 @@ struct CellRect {
 std::optional<CellRect> SelectedRect(const QTableView* view) {
   const QItemSelection ranges = view->selectionModel()->selection();
   if (ranges.size() == 1)
-    return CellRect{ranges[0].left(), ranges[0].top() + 1, ranges[0].right(),
-                    ranges[0].bottom() + 1};
+    return CellRect{ranges[0].left(), ranges[0].top(), ranges[0].right(), ranges[0].bottom()};
   if (ranges.isEmpty() && view->currentIndex().isValid()) {
     const QModelIndex i = view->currentIndex();
-    return CellRect{i.column(), i.row() + 1, i.column(), i.row() + 1};
+    return CellRect{i.column(), i.row(), i.column(), i.row()};
   }
   return std::nullopt;
 }
@@ -97,7 +101,7 @@ class MarkDelegate : public QStyledItemDelegate {
     QStyledItemDelegate::paint(painter, option, index);
     const auto* model = qobject_cast<const GridModel*>(index.model());
     if (!model) return;
-    const ot::StoreKind kind = model->storeOf(index.column(), index.row() + 1).Kind;
+    const ot::StoreKind kind = model->storeOf(index.column(), model->gridRow(index.row())).Kind;
     if (kind == ot::StoreKind::AsTyped) return;
     constexpr int kCorner = 7;
     const QRect r = option.rect;
@@ -201,12 +205,237 @@ void TablePage::buildGrid() {
   connect(model, &QAbstractItemModel::modelReset, this, &TablePage::cellsChanged);
   // A grid of another shape gets the design widths from its view first.
   connect(model, &GridModel::reshaped, this, &TablePage::sizeColumns);
+  connect(model, &GridModel::reshaped, this, &TablePage::placeFilterBoxes);
+  connect(model, &QAbstractItemModel::modelReset, this, &TablePage::rowsShownChanged);
+  connect(view_, &GridView::titlePressed, this, &TablePage::cycleSort);
+  if (page_ == ot::kMessagePage) {
+    view_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+      QMenu menu(this);
+      menu.addAction(QStringLiteral("在前面插入条目"), this, [this] { insertEntry(false); });
+      menu.addAction(QStringLiteral("在后面插入条目"), this, [this] { insertEntry(true); });
+      menu.addAction(QStringLiteral("删除所选条目"), this, &TablePage::deleteEntries);
+      menu.exec(view_->viewport()->mapToGlobal(at));
+    });
+  }
+  QHeaderView* header = view_->horizontalHeader();
+  header->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(header, &QWidget::customContextMenuRequested, this, [this, header](const QPoint& at) {
+    QMenu* menu = titleMenu(header->logicalIndexAt(at));
+    menu->exec(header->mapToGlobal(at));
+    menu->deleteLater();
+  });
+}
+
+QMenu* TablePage::titleMenu(int col) {
+  auto* menu = new QMenu(this);
+  const QString title = col >= 0 ? model()->headerData(col, Qt::Horizontal).toString() : QString();
+  if (col >= 1) {
+    menu->addAction(QStringLiteral("隐藏 \"%1\" 栏").arg(title), this,
+                    [this, col] { setColumnHidden(col, true); })
+        ->setObjectName(QStringLiteral("HideColumnAction"));
+    if (model()->isNumberColumn(col)) {
+      QAction* hex = menu->addAction(QStringLiteral("以十六进制显示"), this,
+                                     [this, col](bool on) { setHexColumn(col, on); });
+      hex->setObjectName(QStringLiteral("HexColumnAction"));
+      hex->setCheckable(true);
+      hex->setChecked(model()->isHexColumn(col));
+    }
+  }
+  if (page_ == ot::kItemPage)
+    menu->addAction(QStringLiteral("隐藏未命名的栏 (unknown)"), this, &TablePage::hideUnnamedColumns)
+        ->setObjectName(QStringLiteral("HideUnnamedAction"));
+  menu->addAction(QStringLiteral("显示所有栏"), this, &TablePage::showAllColumns)
+      ->setObjectName(QStringLiteral("ShowAllColumnsAction"));
+  return menu;
+}
+
+bool TablePage::variableRows() const {
+  const ot::TableUnit* unit = state_.UnitOfPage(page_);
+  return unit && unit->VariableRows() && editable();
+}
+
+void TablePage::insertEntry(bool after) {
+  if (!variableRows()) return;
+  view_->commitEdit();
+  const ot::TableUnit* unit = state_.UnitOfPage(page_);
+  const ot::StringGrid& grid = model()->grid();
+  if (grid.ColCount() < 1) {
+    emit statusMessage(QStringLiteral("请先打开一个文件"));
+    return;
+  }
+  const ot::CellPos cell = currentCell();
+  const int records = model()->recordCount();
+  const int row = cell.Row >= 1 ? cell.Row + (after ? 1 : 0) : records + 1;
+  std::vector<std::string> cells{std::string()};
+  for (std::string& c : unit->BlankRow()) cells.push_back(std::move(c));
+  cells.resize(static_cast<size_t>(grid.ColCount()));
+  stack_->push(new RowsChangeCommand(model(), {true, {row}, {std::move(cells)}},
+                                     QStringLiteral("插入条目")));
+  view_->showCell(std::max(1, cell.Col), row);
+  emit statusMessage(QStringLiteral("已插入第 %1 条").arg(row));
+}
+
+void TablePage::deleteEntries() {
+  if (!variableRows()) return;
+  view_->commitEdit();
+  std::vector<int> rows;
+  QModelIndexList cells = view_->selectionModel()->selectedIndexes();
+  if (cells.isEmpty() && view_->currentIndex().isValid()) cells << view_->currentIndex();
+  for (const QModelIndex& i : cells)
+    if (const int r = model()->gridRow(i.row()); r >= 1) rows.push_back(r);
+  if (rows.empty()) {
+    emit statusMessage(QStringLiteral("没有选中的条目"));
+    return;
+  }
+  ot::RowsChange removal = ot::RemovalOf(model()->grid(), std::move(rows));
+  const size_t count = removal.Rows.size();
+  const int next = removal.Rows.front();
+  stack_->push(new RowsChangeCommand(model(), std::move(removal), QStringLiteral("删除条目")));
+  view_->showCell(1, std::min(next, model()->recordCount()));
+  emit statusMessage(QStringLiteral("已删除 %1 条").arg(count));
+}
+
+void TablePage::setColumnHidden(int col, bool hidden) {
+  if (col < 1 || col >= model()->columnCount()) return;
+  view_->commitEdit();
+  view_->setColumnHidden(col, hidden);
+  placeFilterBoxes();
+}
+
+void TablePage::showAllColumns() {
+  for (int c = 1; c < model()->columnCount(); ++c) view_->setColumnHidden(c, false);
+  placeFilterBoxes();
+}
+
+void TablePage::hideUnnamedColumns() {
+  int hidden = 0;
+  for (int c = 1; c < model()->columnCount(); ++c)
+    if (model()->grid().Cells(c, 0) == "unknown") {
+      view_->setColumnHidden(c, true);
+      ++hidden;
+    }
+  placeFilterBoxes();
+  emit statusMessage(QStringLiteral("已隐藏 %1 个未命名的栏").arg(hidden));
+}
+
+void TablePage::setHexColumn(int col, bool hex) {
+  if (!model()->isNumberColumn(col) || col < 1) return;
+  view_->commitEdit();
+  model()->setHexColumn(col, hex);
+}
+
+QWidget* TablePage::buildFilterRow() {
+  filterRow_ = new QWidget(this);
+  filterRow_->setObjectName(QString::fromLatin1(PageDesignOf(page_).grid) + QStringLiteral("Filters"));
+  filterRow_->setFixedHeight(kControlHeight);
+  QHeaderView* header = view_->horizontalHeader();
+  connect(header, &QHeaderView::sectionResized, this, &TablePage::placeFilterBoxes);
+  connect(header, &QHeaderView::geometriesChanged, this, &TablePage::placeFilterBoxes);
+  connect(header, &QHeaderView::sectionCountChanged, this, &TablePage::placeFilterBoxes);
+  connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, this, &TablePage::placeFilterBoxes);
+  return filterRow_;
+}
+
+void TablePage::placeFilterBoxes() {
+  if (!filterRow_) return;
+  const int cols = model()->columnCount();
+  while (static_cast<int>(filterBoxes_.size()) < cols) {
+    const int col = static_cast<int>(filterBoxes_.size());
+    auto* box = new QLineEdit(filterRow_);
+    box->setObjectName(QStringLiteral("filter%1").arg(col));
+    box->setPlaceholderText(QStringLiteral("筛选"));
+    box->setClearButtonEnabled(false);
+    connect(box, &QLineEdit::textChanged, this, &TablePage::applyFilters);
+    filterBoxes_.push_back(box);
+  }
+  for (QLineEdit* box : filterBoxes_) box->setVisible(false);
+  // Each box lies under its title: column 0 stays put like the frozen number column, the
+  // others scroll with the grid and are cut where column 0 covers them.
+  const QHeaderView* header = view_->horizontalHeader();
+  const int x0 = view_->frameWidth();
+  const int frozen = view_->columnWidth(0);
+  for (int c = 0; c < cols; ++c) {
+    QLineEdit* box = filterBoxes_[static_cast<size_t>(c)];
+    box->setToolTip(model()->isNumberColumn(c)
+                        ? QStringLiteral("数字: 5, =5, >10, <=3, 10-20, !=0 (也可写 0x1F)")
+                        : QStringLiteral("包含这段文字的行"));
+    if (view_->isColumnHidden(c)) continue;
+    int left = c == 0 ? 0 : header->sectionViewportPosition(c);
+    int width = view_->columnWidth(c);
+    if (c > 0 && left < frozen) {
+      width -= frozen - left;
+      left = frozen;
+    }
+    if (width <= 4 || left > view_->viewport()->width()) continue;
+    box->setGeometry(x0 + left, 0, width, kControlHeight);
+    box->setVisible(true);
+  }
+}
+
+void TablePage::applyFilters() {
+  std::vector<ot::ColumnFilter> filters;
+  for (size_t c = 0; c < filterBoxes_.size(); ++c) {
+    const QString text = filterBoxes_[c]->text().trimmed();
+    if (!text.isEmpty()) filters.push_back({static_cast<int>(c), text.toStdString(), false});
+  }
+  const ot::CellPos cell = currentCell();
+  view_->commitEdit();
+  model()->setFilters(std::move(filters));
+  keepCell(cell);
+  emit statusMessage(shownRowsText());
+}
+
+QLineEdit* TablePage::filterBox(int col) const {
+  return col >= 0 && static_cast<size_t>(col) < filterBoxes_.size() ? filterBoxes_[static_cast<size_t>(col)] : nullptr;
+}
+
+void TablePage::clearFilters() {
+  for (QLineEdit* box : filterBoxes_) {
+    const QSignalBlocker block(box);
+    box->clear();
+  }
+  applyFilters();
+}
+
+QString TablePage::shownRowsText() const {
+  return QStringLiteral("显示 %1 / %2 行").arg(model()->rowCount()).arg(model()->recordCount());
+}
+
+void TablePage::cycleSort(int col) {
+  if (col < 0 || col >= model()->columnCount()) return;
+  view_->commitEdit();
+  ot::SortKey key = model()->sort();
+  if (key.Col != col || key.Order == ot::SortOrder::File)
+    key = {col, ot::SortOrder::Ascending, false};
+  else
+    key.Order = key.Order == ot::SortOrder::Ascending ? ot::SortOrder::Descending : ot::SortOrder::File;
+  const ot::CellPos cell = currentCell();
+  model()->setSort(key);
+  for (QHeaderView* header : {view_->horizontalHeader(), view_->frozenView()->horizontalHeader()}) {
+    header->setSortIndicatorShown(key.Order != ot::SortOrder::File);
+    header->setSortIndicator(key.Order == ot::SortOrder::File ? -1 : col,
+                             key.Order == ot::SortOrder::Descending ? Qt::DescendingOrder
+                                                                    : Qt::AscendingOrder);
+  }
+  keepCell(cell);
+  const QString title = model()->headerData(col, Qt::Horizontal).toString();
+  switch (key.Order) {
+    case ot::SortOrder::Ascending: emit statusMessage(QStringLiteral("按 %1 升序显示").arg(title)); break;
+    case ot::SortOrder::Descending: emit statusMessage(QStringLiteral("按 %1 降序显示").arg(title)); break;
+    case ot::SortOrder::File: emit statusMessage(QStringLiteral("按文件顺序显示")); break;
+  }
+}
+
+void TablePage::keepCell(ot::CellPos cell) {
+  if (cell.Row >= 1 && model()->modelRow(cell.Row) >= 0) view_->showCell(cell.Col, cell.Row);
 }
 
 void TablePage::buildBottomRow() {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 4, 4);
   layout->setSpacing(7);
+  layout->addWidget(buildFilterRow());
   layout->addWidget(view_, 1);
   for (const BottomRow& row : kBottomRows) {
     if (row.page != page_) continue;
@@ -222,6 +451,7 @@ void TablePage::buildFilterControls() {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 4, 4);
   layout->setSpacing(4);
+  layout->addWidget(buildFilterRow());
   layout->addWidget(view_, 1);
   auto* line = new QHBoxLayout;
   line->setContentsMargins(8, 0, 0, 0);
@@ -250,6 +480,7 @@ void TablePage::buildMessageControls() {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 4, 4);
   layout->setSpacing(5);
+  layout->addWidget(buildFilterRow());
   layout->addWidget(view_, 1);
 
   auto* group1 = Named(new QGroupBox(QStringLiteral("类型,序号,文本"), this), "WtfGroupBox1");
@@ -352,6 +583,7 @@ void TablePage::updateFields() {
   } else {
     const std::span<const ot::Field> fields = unit->Columns(state_);
     model()->setFields({fields.begin(), fields.end()}, ot::CutsLongTexts(*unit));
+    model()->setNumberColumns(unit->NumberColumns(state_));
   }
   if (layout != sizedLayout_) {
     sizedLayout_ = layout;
@@ -399,14 +631,15 @@ bool TablePage::goToMark(bool forward) {
   const int cols = m->columnCount();
   const int rows = m->rowCount();
   if (cols < 2 || rows < 1) return false;
-  // Data cells in row-major order from the current one, wrapping round once.
-  const auto [col, row] = currentCell();
+  // Data cells in row-major order of the view from the current one, wrapping round once.
+  const QModelIndex current = view_->currentIndex();
   const int64_t count = int64_t{rows} * cols;
-  const int64_t from = row >= 1 && col >= 0 ? int64_t{row - 1} * cols + col : (forward ? -1 : count);
+  const int64_t from = current.isValid() ? int64_t{current.row()} * cols + current.column()
+                                         : (forward ? -1 : count);
   for (int64_t step = 1; step <= count; ++step) {
     const int64_t at = ((forward ? from + step : from - step) % count + count) % count;
     const int c = static_cast<int>(at % cols);
-    const int r = static_cast<int>(at / cols) + 1;
+    const int r = m->gridRow(static_cast<int>(at / cols));
     if (m->isMarked(c, r)) {
       view_->showCell(c, r);
       return true;
@@ -430,7 +663,7 @@ void TablePage::commitEdit() { view_->commitEdit(); }
 
 ot::CellPos TablePage::currentCell() const {
   const QModelIndex current = view_->currentIndex();
-  return current.isValid() ? ot::CellPos{current.column(), current.row() + 1}
+  return current.isValid() ? ot::CellPos{current.column(), model()->gridRow(current.row())}
                            : ot::CellPos{-1, -1};
 }
 
@@ -472,7 +705,8 @@ void TablePage::copyCells() {
   }
   const ot::StringGrid& grid = model()->grid();
   ot::GridRows rows;
-  for (int r = rect->top; r <= rect->bottom; ++r) {
+  for (int shown = rect->top; shown <= rect->bottom; ++shown) {
+    const int r = model()->gridRow(shown);
     auto& line = rows.emplace_back();
     for (int c = rect->left; c <= rect->right; ++c)
       line.emplace_back(grid.Contains(c, r) ? grid.Cells(c, r) : std::string_view());
@@ -507,8 +741,10 @@ void TablePage::pasteCells() {
   std::vector<ot::CellChange> changes;
   bool clipped = false;
   const int left = std::max(1, rect->left);
-  auto put = [&](int c, int r, const std::string& text) {
-    if (c < 1 || !grid.Contains(c, r) || r < 1) {
+  // (c, shown): a column and a model row; the cell written is the record shown there.
+  auto put = [&](int c, int shown, const std::string& text) {
+    const int r = model()->gridRow(shown);
+    if (c < 1 || r < 1 || !grid.Contains(c, r)) {
       clipped = true;
       return;
     }
@@ -535,8 +771,8 @@ void TablePage::clearCells() {
   std::sort(cells.begin(), cells.end());
   for (const QModelIndex& i : cells) {
     const int c = i.column();
-    const int r = i.row() + 1;
-    if (c >= 1 && grid.Contains(c, r)) changes.push_back({c, r, std::string(grid.Cells(c, r)), std::string()});
+    const int r = model()->gridRow(i.row());
+    if (c >= 1 && r >= 1 && grid.Contains(c, r)) changes.push_back({c, r, std::string(grid.Cells(c, r)), std::string()});
   }
   pushChanges(std::move(changes), QStringLiteral("清除"));
 }
@@ -547,7 +783,14 @@ bool TablePage::find(const QString& text, ot::SearchOptions options, bool forwar
     return false;
   }
   const std::string needle = text.toStdString();
-  const auto found = ot::FindCell(model()->grid(), needle, currentCell(), forward, options);
+  // Matches in rows the filters hide are passed over; the search ends where it began.
+  const GridModel* m = model();
+  std::optional<ot::CellPos> found = ot::FindCell(m->grid(), needle, currentCell(), forward, options);
+  const std::optional<ot::CellPos> first = found;
+  while (found && m->modelRow(found->Row) < 0) {
+    found = ot::FindCell(m->grid(), needle, *found, forward, options);
+    if (found && first && found->Col == first->Col && found->Row == first->Row) found.reset();
+  }
   if (!found) {
     emit statusMessage(QStringLiteral("找不到 \"%1\"").arg(text));
     return false;
@@ -578,13 +821,20 @@ void TablePage::replaceAll(const QString& text, const std::string& replacement,
                            ot::SearchOptions options) {
   std::vector<ot::CellChange> changes =
       ot::ReplaceAll(model()->grid(), text.toStdString(), replacement, options);
+  // Only the rows shown: a filter is how the user picks the records a replace may touch.
+  const bool filtered = model()->rowCount() < model()->recordCount();
+  if (filtered)
+    std::erase_if(changes, [this](const ot::CellChange& c) { return model()->modelRow(c.Row) < 0; });
   if (changes.empty()) {
     emit statusMessage(QStringLiteral("找不到 \"%1\"").arg(text));
     return;
   }
   const qsizetype count = static_cast<qsizetype>(changes.size());
   pushChanges(std::move(changes), QStringLiteral("全部替换"));
-  emit statusMessage(QStringLiteral("已替换 %1 个单元格").arg(count));
+  emit statusMessage(filtered ? QStringLiteral("已替换 %1 个单元格 (只在筛选后显示的 %2 行中)")
+                                    .arg(count)
+                                    .arg(model()->rowCount())
+                              : QStringLiteral("已替换 %1 个单元格").arg(count));
 }
 
 void TablePage::searchMessages(bool forward) {

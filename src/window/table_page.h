@@ -19,6 +19,7 @@
 
 class GridModel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QUndoGroup;
 class QUndoStack;
@@ -84,12 +85,37 @@ class TablePage : public QWidget {
   // Shows the next (or previous) cell that Save would refuse or store other than typed, in
   // row-major order from the current cell, wrapping round; false when there is none.
   bool goToMark(bool forward);
+  // A press on column COL's title: ascending, descending, then file order again.
+  void cycleSort(int col);
+  // The filter box of column COL (nullptr when there is none); clears every filter box.
+  QLineEdit* filterBox(int col) const;
+  void clearFilters();
+  // Columns shown or hidden (column 0 always stays), and number columns in hexadecimal;
+  // nothing of it is saved. The item page hides the columns titled "unknown".
+  void setColumnHidden(int col, bool hidden);
+  void showAllColumns();
+  void hideUnnamedColumns();
+  void setHexColumn(int col, bool hex);
+  // The title row's context menu for column COL (the caller shows and deletes it).
+  QMenu* titleMenu(int col);
+  // Whether entries may be inserted and deleted (the message page; a fixed-record table's
+  // record count belongs to its layout).
+  bool variableRows() const;
+  // A blank entry before or after the current one (or at the end), made current; the
+  // selected entries deleted. Each is one step of the history.
+  void insertEntry(bool after);
+  void deleteEntries();
+  // "显示 123 / 8192 行": the rows the filters leave, of the records.
+  QString shownRowsText() const;
+
   // Replaces the data cells by the cells of CSV text, as one step; throws DataError for
   // malformed text or rows of another shape, and std::bad_alloc, before any cell changes.
   void importText(std::string_view csv, const QString& text);
 
  signals:
   void statusMessage(const QString& text);
+  // The rows shown changed (a sort, a filter, rows added or removed).
+  void rowsShownChanged();
   void modifiedChanged();
   void currentCellChanged();
   // Cells of the grid changed (an edit, an undo, a command).
@@ -107,6 +133,12 @@ class TablePage : public QWidget {
   };
 
   void buildGrid();
+  // The filter boxes above the grid, one per column, kept under their titles.
+  QWidget* buildFilterRow();
+  void placeFilterBoxes();
+  void applyFilters();
+  // After the rows shown were chosen anew: CELL (core numbers) stays current when shown.
+  void keepCell(ot::CellPos cell);
   void buildBottomRow();
   void buildFilterControls();
   void buildMessageControls();
@@ -127,6 +159,8 @@ class TablePage : public QWidget {
   QUndoStack* stack_ = nullptr;
   std::vector<std::unique_ptr<EditLink>> edits_;
   std::vector<ButtonLink> buttons_;
+  QWidget* filterRow_ = nullptr;
+  std::vector<QLineEdit*> filterBoxes_;
   bool opened_ = false;
   int sizedLayout_ = -1;  // the layout the column widths were set for
 };

@@ -34,7 +34,10 @@ using wintest::U;
 using wintest::Window;
 using wintest::WriteGate;
 
-using Cells = std::vector<std::vector<QString>>;
+using Cells = wintest::Cells;
+using wintest::ApplyThroughCli;
+using wintest::Csv;
+using wintest::SaveThroughWindow;
 
 // Every cell the grid view shows, header row first.
 Cells Shown(QAbstractItemModel* model) {
@@ -46,41 +49,6 @@ Cells Shown(QAbstractItemModel* model) {
     for (int c = 0; c < model->columnCount(); ++c) row.push_back(model->index(r, c).data().toString());
   }
   return cells;
-}
-
-// The cells as CSV, quoted where RFC 4180 asks for it.
-std::string Csv(const Cells& cells) {
-  std::string out;
-  for (const auto& row : cells) {
-    for (size_t c = 0; c < row.size(); ++c) {
-      std::string cell = row[c].toStdString();
-      if (cell.find_first_of(",\"\r\n") != std::string::npos) {
-        std::string quoted = "\"";
-        for (char ch : cell) quoted += ch == '"' ? std::string("\"\"") : std::string(1, ch);
-        cell = quoted + '"';
-      }
-      out += (c ? "," : "") + cell;
-    }
-    out += "\r\n";
-  }
-  return out;
-}
-
-// The file ot-table apply writes from SOURCE and the cells the window shows.
-std::string ApplyThroughCli(const ottest::TempDir& dir, const std::string& source, const Cells& cells) {
-  ottest::WriteFile(dir.File("cells.csv"), Csv(cells));
-  const ottest::CliResult r =
-      ottest::RunCli({"apply", source, dir.File("cells.csv"), "-o", dir.File("cli.out")});
-  EXPECT_EQ(r.status, 0) << r.err;
-  return ottest::FileExists(dir.File("cli.out")) ? ottest::ReadFile(dir.File("cli.out")) : "";
-}
-
-// Saves the active page through the window into DIR/window.out and returns the bytes.
-std::string SaveThroughWindow(Window& w, const ottest::TempDir& dir) {
-  w.port.answers = {dir.File("window.out")};
-  w.Find<QAction>("Save1")->trigger();
-  EXPECT_TRUE(w.port.errors.empty()) << w.port.errors.front().toStdString();
-  return ottest::FileExists(dir.File("window.out")) ? ottest::ReadFile(dir.File("window.out")) : "";
 }
 
 // A 450000-byte text table: 1500 records of 300 bytes, record k holding "第k条"; record 0

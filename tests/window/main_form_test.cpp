@@ -616,7 +616,8 @@ TEST(MainForm, PickAndCorrectOnTheTextPage) {
   Press(view, 1, 3);
   EXPECT_EQ(edit->text(), U("第3行"));
   EXPECT_TRUE(button->isEnabled());
-  // Presses on the number column, the title row and right of the last column are refused.
+  // Presses on the number column, the title row (which sorts the view) and right of the last
+  // column are refused; a pick in the sorted view picks the record under the cell.
   Press(view, 0, 5);
   const QHeaderView* header = view->horizontalHeader();
   QTest::mousePress(header->viewport(), Qt::LeftButton, {},
@@ -633,7 +634,7 @@ TEST(MainForm, PickAndCorrectOnTheTextPage) {
   EXPECT_EQ(state.TextEdit, Gbk("新的正文"));
   QTest::mouseClick(button, Qt::LeftButton);
   EXPECT_EQ(state.TextStrGrid.Cells(1, 4), Gbk("新的正文"));
-  EXPECT_EQ(view->model()->index(3, 1).data().toString(), U("新的正文"));
+  EXPECT_EQ(view->gridModel()->cellIndex(1, 4).data().toString(), U("新的正文"));
 
   // Text that code page 936 cannot hold is not written.
   Type(edit, U("表😀"));

@@ -12,6 +12,9 @@
 #include <QTest>
 #include <ostream>
 #include <string>
+#include <vector>
+
+#include <QAction>
 
 #include "scripted_port.h"
 #include "support/support.h"
@@ -68,6 +71,44 @@ inline void Type(QLineEdit* edit, const QString& text) {
   edit->setFocus();
   edit->selectAll();
   QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, text, Qt::NoModifier);
+}
+
+// Cells as the window shows them, title row first.
+using Cells = std::vector<std::vector<QString>>;
+
+// The cells as CSV, quoted where RFC 4180 asks for it.
+inline std::string Csv(const Cells& cells) {
+  std::string out;
+  for (const auto& row : cells) {
+    for (size_t c = 0; c < row.size(); ++c) {
+      std::string cell = row[c].toStdString();
+      if (cell.find_first_of(",\"\r\n") != std::string::npos) {
+        std::string quoted = "\"";
+        for (char ch : cell) quoted += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+        cell = quoted + '"';
+      }
+      out += (c ? "," : "") + cell;
+    }
+    out += "\r\n";
+  }
+  return out;
+}
+
+// The file ot-table apply writes from SOURCE and the cells the window shows.
+inline std::string ApplyThroughCli(const ottest::TempDir& dir, const std::string& source, const Cells& cells) {
+  ottest::WriteFile(dir.File("cells.csv"), Csv(cells));
+  const ottest::CliResult r =
+      ottest::RunCli({"apply", source, dir.File("cells.csv"), "-o", dir.File("cli.out")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  return ottest::FileExists(dir.File("cli.out")) ? ottest::ReadFile(dir.File("cli.out")) : "";
+}
+
+// Saves the active page through the window into DIR/window.out and returns the bytes.
+inline std::string SaveThroughWindow(Window& w, const ottest::TempDir& dir) {
+  w.port.answers = {dir.File("window.out")};
+  w.Find<QAction>("Save1")->trigger();
+  EXPECT_TRUE(w.port.errors.empty()) << w.port.errors.front().toStdString();
+  return ottest::FileExists(dir.File("window.out")) ? ottest::ReadFile(dir.File("window.out")) : "";
 }
 
 }  // namespace wintest
