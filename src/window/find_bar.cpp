@@ -62,10 +62,18 @@ FindBar::FindBar(QWidget* parent) : QWidget(parent) {
   close->setAutoRaise(true);
   connect(close, &QToolButton::clicked, this, &QWidget::hide);
   lines->addWidget(close, 0, 5, Qt::AlignRight);
+  scope_ = Named(new QLabel(this), "FindScopeLabel");
+  lines->addWidget(scope_, 1, 3, 1, 3);
   lines->setColumnStretch(0, 1);
   find_->installEventFilter(this);
   connect(find_, &QLineEdit::returnPressed, this, [this] { emit findRequested(true); });
   connect(replace_, &QLineEdit::returnPressed, this, [this] { emit replaceRequested(); });
+}
+
+void FindBar::setShownRows(int shown, int records) {
+  // Replace all changes only the rows a filter leaves; the bar says so while one is set.
+  scope_->setText(shown < records ? QStringLiteral("全部替换只作用于显示的 %1 / %2 行").arg(shown).arg(records)
+                                  : QString());
 }
 
 QString FindBar::findText() const { return find_->text(); }

@@ -8,6 +8,7 @@
 #include "frame/grid_search.h"
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 
 class FindBar : public QWidget {
@@ -19,6 +20,9 @@ class FindBar : public QWidget {
   QString findText() const;
   QString replaceText() const;
   ot::SearchOptions options() const;
+  // The rows the active page shows of its records: when a filter hides some, the bar says
+  // that replace all acts on the rows shown only.
+  void setShownRows(int shown, int records);
   // Shows the bar and puts the cursor in the find box, its text selected.
   void activate();
 
@@ -36,4 +40,5 @@ class FindBar : public QWidget {
   QLineEdit* replace_;
   QCheckBox* matchCase_;
   QCheckBox* wholeCell_;
+  QLabel* scope_;
 };

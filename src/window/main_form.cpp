@@ -369,6 +369,10 @@ void TMainForm::buildPages() {
         TextModBtnClick();
     });
     connect(page, &TablePage::companionRequested, this, &TMainForm::OpenCompanionBtnClick);
+    connect(page, &TablePage::rowsShownChanged, this, [this, index, page] {
+      if (index == state_.ActivePageIndex)
+        findBar_->setShownRows(page->model()->rowCount(), page->model()->recordCount());
+    });
     // The compare's count follows every change of the grid.
     auto recount = [this, index] {
       if (index == state_.ActivePageIndex) updateCompareStatus();
@@ -383,6 +387,10 @@ void TMainForm::buildPages() {
   connect(pageC_, &QTabWidget::currentChanged, this, [this](int index) {
     state_.ActivePageIndex = index;
     undoGroup_->setActiveStack(undoStack(index));
+    if (TablePage* page = activePage())
+      findBar_->setShownRows(page->model()->rowCount(), page->model()->recordCount());
+    else
+      findBar_->setShownRows(0, 0);
     updateRecordView();
     updateCompareStatus();
   });

@@ -7,7 +7,9 @@
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QMenu>
 #include <QTest>
 #include <QUndoStack>
@@ -181,7 +183,8 @@ TEST(ViewRows, ReplaceAllUnderAFilterChangesOnlyTheRowsShownAndUndoRestoresThem)
   w.Find<QLineEdit>("FindEdit")->setText(U("条"));
   w.Find<QLineEdit>("ReplaceEdit")->setText(U("项"));
   w.Find<QCheckBox>("WholeCellBox")->setChecked(false);
-  page->replaceAll(U("条"), "项", ot::SearchOptions{});
+  EXPECT_EQ(w.Find<QLabel>("FindScopeLabel")->text(), U("全部替换只作用于显示的 111 / 1500 行"));
+  w.Find<QPushButton>("ReplaceAllBtn")->click();
   EXPECT_TRUE(w.StatusMessage().contains(U("筛选后显示的 111 行"))) << w.StatusMessage().toStdString();
   int changed = 0;
   for (int r = 1; r < m->grid().RowCount(); ++r) {
@@ -191,6 +194,9 @@ TEST(ViewRows, ReplaceAllUnderAFilterChangesOnlyTheRowsShownAndUndoRestoresThem)
   }
   EXPECT_EQ(changed, 111);
   page->undoStack()->undo();
+  page->clearFilters();
+  EXPECT_TRUE(w.Find<QLabel>("FindScopeLabel")->text().isEmpty());
+  page->filterBox(1)->setText(U("第14"));
   for (int r = 1; r < m->grid().RowCount(); ++r) EXPECT_EQ(m->grid().Cells(1, r), before.Cells(1, r));
 
   // Find passes over the rows the filter hides (grid row k + 1 holds record k).
