@@ -112,8 +112,15 @@ void TMainForm::stepToDifference(bool forward) {
   const QModelIndex current = view->currentIndex();
   const ot::CellPos from = current.isValid() ? ot::CellPos{current.column(), view->gridModel()->gridRow(current.row())}
                                              : ot::CellPos{-1, -1};
-  const auto found = ot::NextCellDifference(view->gridModel()->grid(), *other->GridOfPage(page),
-                                            from, forward);
+  // Differences in rows a filter hides are passed over; the search ends where it began.
+  const GridModel* model = view->gridModel();
+  std::optional<ot::CellPos> found =
+      ot::NextCellDifference(model->grid(), *other->GridOfPage(page), from, forward);
+  const std::optional<ot::CellPos> first = found;
+  while (found && model->modelRow(found->Row) < 0) {
+    found = ot::NextCellDifference(model->grid(), *other->GridOfPage(page), *found, forward);
+    if (found && found->Col == first->Col && found->Row == first->Row) found.reset();
+  }
   if (!found) {
     showStatusMessage(QStringLiteral("没有不同之处"));
     return;

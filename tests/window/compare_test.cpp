@@ -13,6 +13,7 @@
 #include "support/support.h"
 #include "window/grid_model.h"
 #include "window/grid_view.h"
+#include "window/table_page.h"
 #include "window_fixture.h"
 
 namespace {
@@ -228,6 +229,39 @@ TEST_F(CompareWindow, MessageRowsThatOnlyOneFileHas) {
   CompareWith(four);
   EXPECT_EQ(Marked(model), (std::vector<Cell>{{2, 2}}));
   EXPECT_EQ(Count()->text(), U("与 Message.wtf 比较: 1 处不同, 对方多 2 行"));
+}
+
+TEST_F(CompareWindow, F7StepsToTheDifferencesOfTheRowsShownInASortedFilteredView) {
+  const std::string mine = dir.File("Message.wtf");
+  ottest::WriteFile(mine, ottest::MessageFileBytes(std::string(28, 'h'), {{1, 2, "one", 0},
+                                                                          {3, 4, "two", 0},
+                                                                          {5, 6, "three", 0},
+                                                                          {7, 8, "four", 0}}));
+  const std::string theirs = dir.File("theirs.wtf");
+  ottest::WriteFile(theirs, ottest::MessageFileBytes(std::string(28, 'h'), {{1, 9, "one", 0},
+                                                                            {3, 4, "two", 0},
+                                                                            {5, 6, "three", 0},
+                                                                            {7, 9, "four", 0}}));
+  Open(mine);
+  CompareWith(theirs);
+  GridView* view = w.form.gridView(ot::kMessagePage);
+  GridModel* model = view->gridModel();
+  auto* page = qobject_cast<TablePage*>(w.pages()->widget(ot::kMessagePage));
+  ASSERT_NE(page, nullptr);
+  page->cycleSort(0);
+  page->cycleSort(0);  // entries 4, 3, 2, 1
+  ASSERT_EQ(model->gridRow(0), 4);
+  page->showCell(1, 3);
+  QAction* next = w.Find<QAction>("NextDifference1");
+  next->trigger();
+  EXPECT_EQ(page->currentCell().Row, 4);  // row-major in the grid, shown where the sort put it
+  EXPECT_EQ(view->currentIndex().row(), 0);
+  // With entry 4 filtered out, F7 passes over its difference to entry 1's.
+  page->filterBox(0)->setText(QStringLiteral("<4"));
+  page->showCell(1, 3);
+  next->trigger();
+  EXPECT_EQ(page->currentCell().Row, 1);
+  EXPECT_EQ(page->currentCell().Col, 2);
 }
 
 }  // namespace
