@@ -5,9 +5,11 @@
 
 #include <QAction>
 #include <QHeaderView>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "frame/editor_state.h"
@@ -282,6 +284,49 @@ TEST(Columns, InspectorMarksValuesThatDifferFromTheBytes) {
     EXPECT_EQ(table->item(0, RecordInspector::kState)->text(), "");
     EXPECT_EQ(table->currentRow(), 1);  // the current cell's field
   }
+}
+
+}  // namespace
+
+namespace {
+
+// On every layout of the item table, "hide unnamed columns" hides exactly the columns titled
+// "unknown" and changes no saved byte; the other pages offer it not.
+TEST(Columns, ItemPagesHideTheUnnamedColumns) {
+  Window w;
+  ottest::TempDir out;
+  ForEveryLayout(w, [&](const LayoutCase& c, const ot::TableUnit&, TablePage* page,
+                        const std::string&) {
+    std::unique_ptr<QMenu> menu(page->titleMenu(1));
+    QAction* hide = menu->findChild<QAction*>("HideUnnamedAction");
+    if (c.page != ot::kItemPage) {
+      EXPECT_EQ(hide, nullptr);
+      return;
+    }
+    ASSERT_NE(hide, nullptr);
+    // (Some old layouts are only shown, never saved.)
+    const std::string before = out.File(c.name + " before");
+    const std::string after = out.File(c.name + " after");
+    w.port.answers = {before};
+    w.Find<QAction>("Save1")->trigger();
+    w.port.messages.clear();
+    hide->trigger();
+    const ot::StringGrid& grid = page->model()->grid();
+    int hidden = 0;
+    for (int col = 0; col < grid.ColCount(); ++col) {
+      EXPECT_EQ(page->view()->isColumnHidden(col), grid.Cells(col, 0) == "unknown") << col;
+      hidden += page->view()->isColumnHidden(col);
+    }
+    EXPECT_GT(hidden, 0);
+    w.port.answers = {after};
+    w.Find<QAction>("Save1")->trigger();
+    w.port.messages.clear();
+    EXPECT_EQ(ottest::FileExists(after), ottest::FileExists(before));
+    if (ottest::FileExists(before)) {
+      EXPECT_EQ(ottest::ReadFile(after), ottest::ReadFile(before));
+    }
+    page->showAllColumns();
+  });
 }
 
 }  // namespace
