@@ -589,6 +589,22 @@ void TablePage::updateFields() {
     sizedLayout_ = layout;
     sizeColumns();
   }
+  // Hidden columns, hexadecimal, sort and filters belong to the columns they were set for:
+  // a grid of other columns starts without them.
+  if (model()->columnCount() != columnsFor_) {
+    columnsFor_ = model()->columnCount();
+    for (int c = 0; c < columnsFor_; ++c) {
+      view_->setColumnHidden(c, false);
+      model()->setHexColumn(c, false);
+    }
+    if (model()->sort().Order != ot::SortOrder::File) {
+      model()->setSort({});
+      for (QHeaderView* header : {view_->horizontalHeader(), view_->frozenView()->horizontalHeader()})
+        header->setSortIndicatorShown(false);
+    }
+    if (!model()->filters().empty()) clearFilters();
+    placeFilterBoxes();
+  }
 }
 
 int TablePage::cellWidth(const QString& text) const {

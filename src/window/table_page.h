@@ -162,5 +162,6 @@ class TablePage : public QWidget {
   QWidget* filterRow_ = nullptr;
   std::vector<QLineEdit*> filterBoxes_;
   bool opened_ = false;
-  int sizedLayout_ = -1;  // the layout the column widths were set for
+  int sizedLayout_ = -1;
+  int columnsFor_ = -1;  // the column count the column state was set for  // the layout the column widths were set for
 };
