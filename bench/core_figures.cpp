@@ -258,6 +258,22 @@ double Median(std::vector<double> v) {
 
 }  // namespace
 
+std::string BenchMessageFile(size_t bytes) {
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("ot-bench-" + std::to_string(bytes) + ".wtf")).string();
+  std::string file(28, '\0');
+  const size_t entries = (bytes - 28) / 4;
+  file.reserve(28 + 4 * entries);
+  for (size_t i = 0; i < entries; ++i) {
+    file += static_cast<char>(i & 0xFF);
+    file += static_cast<char>(1);
+    file += '\0';
+    file += '\0';
+  }
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << file;
+  return path;
+}
+
 std::string BenchTableFile(int size) {
   const std::string path =
       (std::filesystem::temp_directory_path() / ("ot-bench-" + std::to_string(size) + ".bmd")).string();
@@ -320,18 +336,8 @@ struct MessageFiles {
 
 MessageFiles EmptyMessageFiles(size_t bytes) {
   const auto dir = std::filesystem::temp_directory_path();
-  MessageFiles f{(dir / ("ot-bench-" + std::to_string(bytes) + ".wtf")).string(),
+  MessageFiles f{BenchMessageFile(bytes),
                  (dir / ("ot-bench-" + std::to_string(bytes) + ".csv")).string()};
-  std::string file(28, '\0');
-  const size_t entries = (bytes - 28) / 4;
-  file.reserve(28 + 4 * entries);
-  for (size_t i = 0; i < entries; ++i) {
-    file += static_cast<char>(i & 0xFF);
-    file += static_cast<char>(1);
-    file += '\0';
-    file += '\0';
-  }
-  std::ofstream(f.table, std::ios::binary | std::ios::trunc) << file;
   const std::string dump = std::string(OT_TABLE_PATH) + " dump " + f.table + " -o " + f.grid;
   if (std::system(dump.c_str()) != 0) throw std::runtime_error("cannot dump " + f.table);
   return f;

@@ -3,6 +3,7 @@
 // same run, and the target the ratio (or the value) must meet.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
@@ -31,6 +32,8 @@ int EditorMemoryChild(const char* file);
 
 // A test table file (scrambled, of a recognised size) for the benchmarks, written once.
 std::string BenchTableFile(int size);
+// A message file of `bytes` bytes (rounded down to whole entries) of empty entries.
+std::string BenchMessageFile(size_t bytes);
 
 // Peak resident memory in MiB of a child process running argv (stdout to /dev/null).
 double PeakMemoryMiB(const std::vector<std::string>& argv);

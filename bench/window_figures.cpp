@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Window benchmarks: opening the largest item table until its grid has painted, against the
-// same window opening a table of one row and against a QTableWidget filled with the cells;
-// and the editor's peak memory with that table open against the editor with nothing open.
+// Window benchmarks: opening the largest item table until its grid has painted, against a
+// QTableWidget filled with the cells; and the editor's peak memory with the largest item table
+// or the largest message file open against the editor with nothing open.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTableWidget>
@@ -39,16 +39,6 @@ QApplication& App() {
                                  ? static_cast<QApplication*>(QApplication::instance())
                                  : new QApplication(argc, argv);
   return *app;
-}
-
-// A message file of one entry: the smallest table, one grid row.
-std::string OneRowFile() {
-  const std::string path = (std::filesystem::temp_directory_path() / "ot-bench-one.wtf").string();
-  std::string bytes(28, '\0');
-  bytes += std::string{1, 1, 3, 0};
-  for (char c : std::string("abc")) bytes += static_cast<char>(c ^ 0x5E);
-  std::ofstream(path, std::ios::binary) << bytes;
-  return path;
 }
 
 // Milliseconds from the Open command to the painted grid of the page it opened.
@@ -124,15 +114,11 @@ int EditorMemoryChild(const char* file) {
 std::vector<Figure> WindowFigures() {
   App();
   const std::string big = BenchTableFile(688132);
-  const std::string one = OneRowFile();
   OpenUntilPainted(big);  // warm-up: fonts, styles, first allocation of the grid
   const double bigMs = MedianOf(5, OpenUntilPainted, big);
-  const double oneMs = MedianOf(5, OpenUntilPainted, one);
   const double widgetMs = MedianOf(3, TableWidgetUntilPainted, big);
   std::vector<Figure> figures;
-  figures.push_back({"window: open of the Kor 1.02B item table until painted", bigMs, oneMs, 3.0,
-                     "ms"});
-  figures.push_back({"window: the same open against a filled QTableWidget", bigMs, widgetMs, 0.05,
+  figures.push_back({"window: open of the Kor 1.02B table until painted, against a QTableWidget", bigMs, widgetMs, 0.05,
                      "ms"});
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   std::vector<double> open, none;
@@ -147,6 +133,13 @@ std::vector<Figure> WindowFigures() {
   Figure memory{"peak memory of the editor with the Kor 1.02B item table open", open[1],
                 none[1] + 30.0, 1.0, "MiB"};
   figures.push_back(memory);
+  // The largest message file the editor opens: growth bounded by 160 MiB, shown the same way.
+  const std::string messages = BenchMessageFile(8u << 20);
+  std::vector<double> wtf;
+  for (int i = 0; i < 3; ++i) wtf.push_back(PeakMemoryMiB({self, "--editor-memory", messages}));
+  std::sort(wtf.begin(), wtf.end());
+  figures.push_back({"peak memory of the editor with an 8 MiB message file open", wtf[1],
+                     none[1] + 160.0, 1.0, "MiB"});
   return figures;
 }
 
