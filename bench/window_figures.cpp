@@ -118,8 +118,8 @@ std::vector<Figure> WindowFigures() {
   const double bigMs = MedianOf(5, OpenUntilPainted, big);
   const double widgetMs = MedianOf(3, TableWidgetUntilPainted, big);
   std::vector<Figure> figures;
-  figures.push_back({"window: open of the Kor 1.02B table until painted, against a QTableWidget", bigMs, widgetMs, 0.05,
-                     "ms"});
+  figures.push_back({"window: open of the Kor 1.02B table until painted, against a QTableWidget",
+                     bigMs, widgetMs, 0.05, "ms"});
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   std::vector<double> open, none;
   for (int i = 0; i < 3; ++i) {
