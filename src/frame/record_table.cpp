@@ -2,6 +2,7 @@
 #include "frame/record_table.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "frame/cells.h"
 #include "frame/cp936.h"
@@ -47,14 +48,14 @@ RecordTable::RecordTable(const TableDeclaration& declaration) : declaration_(dec
   }
 }
 
-StringGrid& RecordTable::Grid(TEditorState& state) const {
-  StringGrid* grid = state.GridOfPage(Page());
+const StringGrid& RecordTable::Grid(const TEditorState& state) const {
+  const StringGrid* grid = state.GridOfPage(Page());
   if (!grid) throw std::logic_error(std::string(FileName()) + ": its page has no grid");
   return *grid;
 }
 
-const StringGrid& RecordTable::Grid(const TEditorState& state) const {
-  return Grid(const_cast<TEditorState&>(state));
+StringGrid& RecordTable::Grid(TEditorState& state) const {
+  return const_cast<StringGrid&>(Grid(std::as_const(state)));
 }
 
 void RecordTable::FormCreate(TEditorState& state) {
