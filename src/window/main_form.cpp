@@ -38,7 +38,7 @@
 #include "window/grid_view.h"
 #include "window/named.h"
 #include "window/qt_port.h"
-#include "window/record_inspector.h"
+#include "window/record_panel.h"
 #include "window/table_page.h"
 
 namespace {
@@ -138,8 +138,8 @@ TMainForm::TMainForm(QWidget* parent)
 
   recordDock_ = Named(new QDockWidget(QStringLiteral("记录检查器"), this), "RecordDock");
   recordDock_->setAllowedAreas(Qt::BottomDockWidgetArea | Qt::RightDockWidgetArea);
-  inspector_ = new RecordInspector(recordDock_);
-  recordDock_->setWidget(inspector_);
+  recordPanel_ = new RecordPanel(recordDock_);
+  recordDock_->setWidget(recordPanel_);
   addDockWidget(Qt::BottomDockWidgetArea, recordDock_);
   recordDock_->hide();
   connect(recordDock_, &QDockWidget::visibilityChanged, this, [this] { updateRecordView(); });
@@ -787,7 +787,7 @@ void TMainForm::importCsv() {
   }
 }
 
-QString TMainForm::recordViewText() const { return inspector_->hexText(); }
+QString TMainForm::recordViewText() const { return recordPanel_->hexText(); }
 
 void TMainForm::updateRecordView() {
   if (!recordDock_ || !recordDock_->isVisible()) return;
@@ -798,7 +798,7 @@ void TMainForm::updateRecordView() {
     const ot::CellPos current = page->currentCell();
     compared = comparedRecordText(page->index(), current.Row >= 1 ? current.Row : 1);
   }
-  inspector_->showRecord(state_, page, compared);
+  recordPanel_->showRecord(state_, page, compared);
 }
 
 bool TMainForm::saveScreenshots(const QString& dir) {

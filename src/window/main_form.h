@@ -29,7 +29,7 @@ class QUndoGroup;
 class QUndoStack;
 class TablePage;
 class QtUserPort;
-class RecordInspector;
+class RecordPanel;
 class WindowPort;
 
 class TMainForm : public QMainWindow {
@@ -152,7 +152,7 @@ class TMainForm : public QMainWindow {
   QUndoGroup* undoGroup_ = nullptr;
   FindBar* findBar_ = nullptr;
   QDockWidget* recordDock_ = nullptr;
-  RecordInspector* inspector_ = nullptr;
+  RecordPanel* recordPanel_ = nullptr;
   // The file each page is compared with, opened in a state of its own, and its path.
   struct Compared {
     std::unique_ptr<ot::TEditorState> state;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "window/record_inspector.h"
+#include "window/record_panel.h"
 
 #include <QFontDatabase>
 #include <QHeaderView>
@@ -107,8 +107,8 @@ FieldLine LineOf(const ot::Field& field, std::span<const uint8_t> record, const 
 
 }  // namespace
 
-RecordInspector::RecordInspector(QWidget* parent) : QWidget(parent) {
-  Named(this, "RecordInspector");
+RecordPanel::RecordPanel(QWidget* parent) : QWidget(parent) {
+  Named(this, "RecordPanel");
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
   layout->setSpacing(4);
@@ -133,16 +133,16 @@ RecordInspector::RecordInspector(QWidget* parent) : QWidget(parent) {
   layout->addWidget(hex_, 2);
 }
 
-QString RecordInspector::hexText() const { return hex_->toPlainText(); }
+QString RecordPanel::hexText() const { return hex_->toPlainText(); }
 
-void RecordInspector::showNothing(const QString& why) {
+void RecordPanel::showNothing(const QString& why) {
   caption_->setText(why);
   fields_->setRowCount(0);
   if (hex_->toPlainText() != why) hex_->setPlainText(why);
   hex_->setExtraSelections({});
 }
 
-void RecordInspector::showRecord(const ot::TEditorState& state, const TablePage* page,
+void RecordPanel::showRecord(const ot::TEditorState& state, const TablePage* page,
                                  const QString& appendix) {
   if (!page) return showNothing(QStringLiteral("请先切换到一个表格页"));
   if (!page->opened()) return showNothing(QStringLiteral("这一页还没有打开表格"));

@@ -16,11 +16,11 @@ class QPlainTextEdit;
 class QTableWidget;
 class TablePage;
 
-class RecordInspector : public QWidget {
+class RecordPanel : public QWidget {
   Q_OBJECT
 
  public:
-  explicit RecordInspector(QWidget* parent = nullptr);
+  explicit RecordPanel(QWidget* parent = nullptr);
 
   // Shows the record of the page's current row; a page of nullptr: no table page in front.
   // The appendix follows the dump (the compared file's record).

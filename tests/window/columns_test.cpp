@@ -17,7 +17,7 @@
 #include "support/support.h"
 #include "window/grid_model.h"
 #include "window/grid_view.h"
-#include "window/record_inspector.h"
+#include "window/record_panel.h"
 #include "window/table_page.h"
 #include "window_fixture.h"
 
@@ -210,17 +210,17 @@ TEST(Columns, InspectorShowsTheFieldsAndBytesOfARecord) {
     for (const ot::Field& f : fields) {
       SCOPED_TRACE(Utf8(f.Title).toStdString());
       ASSERT_LT(r, table->rowCount());
-      EXPECT_EQ(table->item(r, RecordInspector::kTitle)->text(), Utf8(f.Title));
+      EXPECT_EQ(table->item(r, RecordPanel::kTitle)->text(), Utf8(f.Title));
       if (f.Width > 0) {
-        EXPECT_EQ(table->item(r, RecordInspector::kOffset)->text(), QString::number(f.Offset));
-        EXPECT_EQ(table->item(r, RecordInspector::kWidth)->text(), QString::number(f.Width));
+        EXPECT_EQ(table->item(r, RecordPanel::kOffset)->text(), QString::number(f.Offset));
+        EXPECT_EQ(table->item(r, RecordPanel::kWidth)->text(), QString::number(f.Width));
         const std::string bytes = record.substr(size_t(f.Offset), size_t(f.Width));
-        EXPECT_EQ(table->item(r, RecordInspector::kBytes)->text(), Hex(bytes));
+        EXPECT_EQ(table->item(r, RecordPanel::kBytes)->text(), Hex(bytes));
         for (size_t k = size_t(f.Offset); k < std::min(record.size(), size_t(f.Offset + f.Width)); ++k)
           covered[k] = true;
       }
       // Nothing edited: no value differs from the bytes.
-      EXPECT_EQ(table->item(r, RecordInspector::kState)->text(), "") << table->item(r, RecordInspector::kValue)->text().toStdString();
+      EXPECT_EQ(table->item(r, RecordPanel::kState)->text(), "") << table->item(r, RecordPanel::kValue)->text().toStdString();
       ++r;
     }
     for (size_t k = 0; k < record.size();) {
@@ -231,8 +231,8 @@ TEST(Columns, InspectorShowsTheFieldsAndBytesOfARecord) {
       size_t end = k;
       while (end < record.size() && !covered[end]) ++end;
       ASSERT_LT(r, table->rowCount());
-      EXPECT_EQ(table->item(r, RecordInspector::kOffset)->text(), QString::number(k));
-      EXPECT_EQ(table->item(r, RecordInspector::kBytes)->text(), Hex(record.substr(k, end - k)));
+      EXPECT_EQ(table->item(r, RecordPanel::kOffset)->text(), QString::number(k));
+      EXPECT_EQ(table->item(r, RecordPanel::kBytes)->text(), Hex(record.substr(k, end - k)));
       ++r;
       k = end;
     }
@@ -278,10 +278,10 @@ TEST(Columns, InspectorMarksValuesThatDifferFromTheBytes) {
     ASSERT_TRUE(model->setData(model->index(4, 2), QString::fromLatin1(c.typed)));
     page->showCell(2, 5);
     QCoreApplication::processEvents();
-    EXPECT_EQ(table->item(1, RecordInspector::kBytes)->text(), "2c");
-    EXPECT_EQ(table->item(1, RecordInspector::kValue)->text(), U(c.value));
-    EXPECT_EQ(table->item(1, RecordInspector::kState)->text(), U(c.state));
-    EXPECT_EQ(table->item(0, RecordInspector::kState)->text(), "");
+    EXPECT_EQ(table->item(1, RecordPanel::kBytes)->text(), "2c");
+    EXPECT_EQ(table->item(1, RecordPanel::kValue)->text(), U(c.value));
+    EXPECT_EQ(table->item(1, RecordPanel::kState)->text(), U(c.state));
+    EXPECT_EQ(table->item(0, RecordPanel::kState)->text(), "");
     EXPECT_EQ(table->currentRow(), 1);  // the current cell's field
   }
 }
