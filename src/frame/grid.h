@@ -78,9 +78,10 @@ class StringGrid {
 
   // A text of up to seven bytes stands in the slot, its length in the top byte with the high
   // bit set; a longer one is an offset and length into the arena (length below 2^31).
+  // A new slot is an empty inline text, so that filling a new grid takes the inline path.
   struct Slot {
     uint32_t Offset = 0;
-    uint32_t Length = 0;
+    uint32_t Length = kInline;
   };
   static constexpr uint32_t kInline = 0x80000000u;
   static constexpr size_t kInlineMax = 7;
