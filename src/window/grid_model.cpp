@@ -158,33 +158,29 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
   switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-      return isHexColumn(col) ? ToHex(Decode(grid_->Cells(col, row))) : Decode(grid_->Cells(col, row));
+      return displayText(col, row);
     case Qt::ToolTipRole: {
       const ot::CellStore store = storeOf(col, row);
       if (store.Kind != ot::StoreKind::AsTyped) return MarkTip(*fieldOf(col), grid_->Cells(col, row), store);
-      if (compare_ && ot::CellDiffers(*grid_, *compare_, col, row))
+      if (differsFromCompared(col, row))
         return row < compare_->RowCount()
                    ? QStringLiteral("对方文件: %1").arg(Decode(ot::CellText(*compare_, col, row)))
                    : QStringLiteral("对方文件没有这一行");
       if (!toolTip_.isEmpty()) return toolTip_;
       return {};
     }
-    case Qt::BackgroundRole:
+    case Qt::BackgroundRole: {
       if (col == 0) return QApplication::palette().button();
-      switch (storeOf(col, row).Kind) {
-        case ot::StoreKind::Refused: return QColor(0xff, 0xd6, 0xd6);
-        case ot::StoreKind::Differently: return QColor(0xff, 0xcc, 0x80);
-        case ot::StoreKind::AsTyped: break;
-      }
-      if (compare_ && ot::CellDiffers(*grid_, *compare_, col, row)) return compareMarkColor();
+      const ot::StoreKind kind = storeOf(col, row).Kind;
+      if (kind != ot::StoreKind::AsTyped) return markBackground(kind);
+      if (differsFromCompared(col, row)) return compareMarkColor();
       return {};
-    case Qt::ForegroundRole:
-      switch (storeOf(col, row).Kind) {
-        case ot::StoreKind::Refused: return QColor(0xa0, 0x00, 0x00);
-        case ot::StoreKind::Differently: return QColor(0x8a, 0x4b, 0x00);
-        case ot::StoreKind::AsTyped: return {};
-      }
+    }
+    case Qt::ForegroundRole: {
+      const ot::StoreKind kind = storeOf(col, row).Kind;
+      if (kind != ot::StoreKind::AsTyped) return markForeground(kind);
       return {};
+    }
     default:
       return {};
   }
@@ -279,6 +275,23 @@ void GridModel::setCompareGrid(const ot::StringGrid* other) {
 }
 
 QColor GridModel::compareMarkColor() { return QColor(0xff, 0xe4, 0x8a); }
+
+bool GridModel::differsFromCompared(int col, int row) const {
+  return compare_ && ot::CellDiffers(*grid_, *compare_, col, row);
+}
+
+QColor GridModel::markBackground(ot::StoreKind kind) {
+  return kind == ot::StoreKind::Refused ? QColor(0xff, 0xd6, 0xd6) : QColor(0xff, 0xcc, 0x80);
+}
+
+QColor GridModel::markForeground(ot::StoreKind kind) {
+  return kind == ot::StoreKind::Refused ? QColor(0xa0, 0x00, 0x00) : QColor(0x8a, 0x4b, 0x00);
+}
+
+QString GridModel::displayText(int col, int row) const {
+  const std::string_view cell = grid_->Cells(col, row);
+  return isHexColumn(col) ? ToHex(Decode(cell)) : Decode(cell);
+}
 
 void GridModel::refresh() {
   const int cols = grid_->ColCount();

@@ -94,6 +94,13 @@ class GridModel : public QAbstractTableModel {
   const ot::StringGrid* compareGrid() const { return compare_; }
   // The background of a cell that differs from the compared file's.
   static QColor compareMarkColor();
+  // Whether core data cell (col, row) differs from the compared file's (false without one).
+  bool differsFromCompared(int col, int row) const;
+  // The background and text colours of a cell marked `kind` (not AsTyped).
+  static QColor markBackground(ot::StoreKind kind);
+  static QColor markForeground(ot::StoreKind kind);
+  // The text core cell (col, row) shows (decoded; in hexadecimal in a hexadecimal column).
+  QString displayText(int col, int row) const;
 
  signals:
   void refused(const QString& text);

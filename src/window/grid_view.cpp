@@ -3,6 +3,8 @@
 
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
 #include <QScrollBar>
 
 #include "window/grid_model.h"
@@ -25,7 +27,61 @@ void SetUpHeaders(QTableView* view) {
   view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   view->setWordWrap(false);
+  view->setShowGrid(false);  // drawn by PaintGridLines
 }
+
+// The grid lines of the part of a view's viewport that `event` repaints: the right edge of
+// every visible column and the bottom edge of every visible row, as far as the cells go, in
+// the style's grid colour.
+void PaintGridLines(const QTableView* view, const QPaintEvent* event) {
+  const QAbstractItemModel* model = view->model();
+  if (!model || model->rowCount() == 0 || model->columnCount() == 0) return;
+  const QRect area = event->rect();
+  const QHeaderView* rows = view->verticalHeader();
+  const QHeaderView* cols = view->horizontalHeader();
+  const int lastRow = rows->logicalIndex(rows->count() - 1);
+  const int lastCol = cols->logicalIndex(cols->count() - 1);
+  // The cells end at the last section's far edge (or earlier, should every section be hidden).
+  const int bottom = std::min(area.bottom(), rows->sectionViewportPosition(lastRow) + rows->sectionSize(lastRow) - 1);
+  const int right = std::min(area.right(), cols->sectionViewportPosition(lastCol) + cols->sectionSize(lastCol) - 1);
+  if (bottom < area.top() || right < area.left()) return;
+  QStyleOptionViewItem option;
+  option.initFrom(view);
+  QPainter painter(view->viewport());
+  painter.setPen(QColor::fromRgba(static_cast<QRgb>(
+      view->style()->styleHint(QStyle::SH_Table_GridLineColor, &option, view))));
+  int first = rows->visualIndexAt(area.top());
+  for (int v = first < 0 ? 0 : first; v < rows->count(); ++v) {
+    const int r = rows->logicalIndex(v);
+    if (rows->isSectionHidden(r)) continue;
+    const int y = rows->sectionViewportPosition(r) + rows->sectionSize(r) - 1;
+    if (y > area.bottom()) break;
+    if (y >= area.top()) painter.drawLine(area.left(), y, right, y);
+  }
+  first = cols->visualIndexAt(area.left());
+  for (int v = first < 0 ? 0 : first; v < cols->count(); ++v) {
+    const int c = cols->logicalIndex(v);
+    if (cols->isSectionHidden(c)) continue;
+    const int x = cols->sectionViewportPosition(c) + cols->sectionSize(c) - 1;
+    if (x > area.right()) break;
+    if (x >= area.left()) painter.drawLine(x, area.top(), x, bottom);
+  }
+}
+
+// The frozen number column: a table view that draws its grid lines as GridView does.
+class FrozenView : public QTableView {
+ public:
+  using QTableView::QTableView;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QTableView::paintEvent(event);
+    PaintGridLines(this, event);
+  }
+  QRect visualRect(const QModelIndex& index) const override {
+    return QTableView::visualRect(index).adjusted(0, 0, -GridView::kGridLine, -GridView::kGridLine);
+  }
+};
 
 // Whether x lies on the grip between two titles, where a press resizes a column.
 bool nearSectionBorder(const QHeaderView* header, int col, int x) {
@@ -37,7 +93,7 @@ bool nearSectionBorder(const QHeaderView* header, int col, int x) {
 }  // namespace
 
 GridView::GridView(GridModel* model, ColumnWidths widths, QWidget* parent)
-    : QTableView(parent), model_(model), widths_(std::move(widths)), frozen_(new QTableView(this)) {
+    : QTableView(parent), model_(model), widths_(std::move(widths)), frozen_(new FrozenView(this)) {
   setModel(model);
   SetUpHeaders(this);
   horizontalHeader()->setDefaultSectionSize(widths_.rest);
@@ -80,6 +136,16 @@ GridView::GridView(GridModel* model, ColumnWidths widths, QWidget* parent)
   frozen_->horizontalHeader()->viewport()->installEventFilter(this);
   applyShape();
   frozen_->show();
+}
+
+void GridView::paintEvent(QPaintEvent* event) {
+  QTableView::paintEvent(event);
+  PaintGridLines(this, event);
+}
+
+QRect GridView::visualRect(const QModelIndex& index) const {
+  // What the table view's own grid would leave of the cell (editors open over this).
+  return QTableView::visualRect(index).adjusted(0, 0, -kGridLine, -kGridLine);
 }
 
 void GridView::applyShape() {

@@ -4,6 +4,9 @@
 // is the horizontal header; the number column's title shows in the frozen column's header.
 // Mouse presses are reported as core grid cells (column, row), (-1, -1) for no cell. Columns
 // are resized by dragging in the title row, rows by dragging in the number column.
+// Both views draw their grid lines themselves, one line per row and per column of the area
+// painted, rather than two short lines per cell; a cell is drawn one pixel short of its
+// right and bottom edges, as with the table view's own grid.
 #pragma once
 
 #include <QTableView>
@@ -29,6 +32,8 @@ class GridView : public QTableView {
 
   GridModel* gridModel() const { return model_; }
   QTableView* frozenView() const { return frozen_; }
+  // The grid line's width that each cell leaves free at its right and bottom edges.
+  static constexpr int kGridLine = 1;
   const ColumnWidths& columnWidths() const { return widths_; }
   // The rectangle of core cell (col, row) in the coordinates of the view that shows it
   // (the frozen view for column 0), and that view's viewport.
@@ -46,6 +51,8 @@ class GridView : public QTableView {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  QRect visualRect(const QModelIndex& index) const override;
   void resizeEvent(QResizeEvent* event) override;
   QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
   void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;

@@ -29,6 +29,7 @@
 #include "frame/cp936.h"
 #include "frame/stored_values.h"
 #include "frame/table_unit.h"
+#include "window/cell_delegate.h"
 #include "window/grid_history.h"
 #include "window/grid_model.h"
 #include "window/named.h"
@@ -91,31 +92,6 @@ std::optional<CellRect> SelectedRect(const QTableView* view) {
   return std::nullopt;
 }
 
-// Draws a cell as the style does, then a corner in the colour of its mark, which stays in
-// sight when the cell is selected and its background is the selection's.
-class MarkDelegate : public QStyledItemDelegate {
- public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-  void paint(QPainter* painter, const QStyleOptionViewItem& option,
-             const QModelIndex& index) const override {
-    QStyledItemDelegate::paint(painter, option, index);
-    const auto* model = qobject_cast<const GridModel*>(index.model());
-    if (!model) return;
-    const ot::StoreKind kind = model->storeOf(index.column(), model->gridRow(index.row())).Kind;
-    if (kind == ot::StoreKind::AsTyped) return;
-    constexpr int kCorner = 7;
-    const QRect r = option.rect;
-    const QPoint corner[] = {r.topRight() - QPoint(kCorner, 0), r.topRight(),
-                             r.topRight() + QPoint(0, kCorner)};
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(kind == ot::StoreKind::Refused ? QColor(0xd0, 0x00, 0x00) : QColor(0xe0, 0x90, 0x00));
-    painter->drawPolygon(corner, 3);
-    painter->restore();
-  }
-};
-
 }  // namespace
 
 const PageDesign& PageDesignOf(int page) {
@@ -177,7 +153,8 @@ void TablePage::buildGrid() {
                                                QAbstractItemView::EditKeyPressed |
                                                QAbstractItemView::AnyKeyPressed
                                          : QAbstractItemView::NoEditTriggers);
-  view_->setItemDelegate(new MarkDelegate(view_));
+  view_->setItemDelegate(new CellDelegate(model, view_));
+  view_->frozenView()->setItemDelegate(new CellDelegate(model, view_->frozenView()));
   connect(model, &GridModel::refused, this,
           [this](const QString&) { emit statusMessage(kUnencodableText); });
   if (page_ == ot::kItemPage) {
@@ -618,7 +595,7 @@ int TablePage::cellWidth(const QString& text) const {
   option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
   option.text = text;
   const int cell = view_->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), view_).width();
-  return cell + (view_->showGrid() ? 1 : 0);
+  return cell + GridView::kGridLine;
 }
 
 void TablePage::sizeColumns() {

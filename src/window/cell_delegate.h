@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The delegate that draws a page's grid cells. An ordinary cell is drawn directly: its
+// background when it has one, its text from glyphs laid out once and reused across frames
+// (keyed by the cell's bytes), no style call; a text wider than its cell is elided once for
+// that width. A cell whose text holds a line break or a tab, and the cell with the focus, are
+// drawn by the style. Marked cells (a value
+// Save refuses or stores differently) get a corner in the colour of their mark, which stays
+// in sight when the cell is selected and its background is the selection's.
+#pragma once
+
+#include <QFont>
+#include <QStaticText>
+#include <QStyledItemDelegate>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+class GridModel;
+
+class CellDelegate : public QStyledItemDelegate {
+ public:
+  CellDelegate(GridModel* model, QObject* parent);
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override;
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  struct Glyphs {
+    QStaticText text;
+    int width = 0;
+    int height = 0;
+    bool plain = true;  // no line break or tab: one line, drawn directly
+    // The text elided to fit `elidedWidth` pixels, made when a cell that narrow shows it.
+    QStaticText elided;
+    int elidedWidth = -1;
+  };
+  Glyphs& glyphsOf(int col, int row, const QFont& font) const;
+
+  GridModel* model_;
+  // Laid-out texts by cell bytes (a leading 'x' for a cell shown in hexadecimal); emptied when
+  // the font changes or when it grows past a bound (the largest message file has millions of
+  // different texts).
+  mutable std::unordered_map<std::string, Glyphs, Hash, std::equal_to<>> glyphs_;
+  mutable QFont font_;
+  mutable std::string key_;
+};
