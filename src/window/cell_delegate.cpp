@@ -2,7 +2,10 @@
 #include "window/cell_delegate.h"
 
 #include <QPainter>
+#include <QRawFont>
 #include <QStyle>
+#include <QTextLayout>
+#include <cmath>
 
 #include "window/grid_model.h"
 #include "window/grid_view.h"
@@ -30,6 +33,45 @@ void DrawCorner(QPainter* painter, const QRect& r, ot::StoreKind kind) {
   painter->restore();
 }
 
+// The runs of a one-line text cut to the glyphs that end within `room` pixels less an
+// ellipsis, and the ellipsis after them, as Qt::ElideRight shows such a text. Empty when the
+// font has no ellipsis (the style then elides).
+QList<QGlyphRun> Elided(const QList<QGlyphRun>& runs, int room) {
+  if (runs.isEmpty()) return {};
+  const QRawFont font = runs.front().rawFont();
+  const QList<quint32> dots = font.glyphIndexesForString(QStringLiteral("\u2026"));
+  if (dots.size() != 1 || dots.front() == 0) return {};
+  const qreal limit = room - font.advancesForGlyphIndexes(dots).value(0).x();
+  const qreal baseline = runs.front().positions().value(0).y();
+  QList<QGlyphRun> out;
+  qreal end = 0;
+  for (const QGlyphRun& run : runs) {
+    const QList<quint32> glyphs = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    const QList<QPointF> advances = run.rawFont().advancesForGlyphIndexes(glyphs);
+    QList<quint32> keptGlyphs;
+    QList<QPointF> keptPositions;
+    for (qsizetype i = 0; i < glyphs.size() && i < positions.size() && i < advances.size(); ++i) {
+      const qreal right = positions[i].x() + advances[i].x();
+      if (right > limit) continue;
+      keptGlyphs.push_back(glyphs[i]);
+      keptPositions.push_back(positions[i]);
+      end = std::max(end, right);
+    }
+    if (keptGlyphs.isEmpty()) continue;
+    QGlyphRun kept = run;
+    kept.setGlyphIndexes(keptGlyphs);
+    kept.setPositions(keptPositions);
+    out.push_back(kept);
+  }
+  QGlyphRun ellipsis;
+  ellipsis.setRawFont(font);
+  ellipsis.setGlyphIndexes(dots);
+  ellipsis.setPositions({QPointF(end, baseline)});
+  out.push_back(ellipsis);
+  return out;
+}
+
 }  // namespace
 
 CellDelegate::CellDelegate(GridModel* model, QObject* parent)
@@ -52,11 +94,20 @@ CellDelegate::Glyphs& CellDelegate::glyphsOf(int col, int row, const QFont& font
   const QString text = model_->displayText(col, row);
   Glyphs g;
   g.plain = !text.contains(u'\n') && !text.contains(u'\t') && !text.contains(u'\r');
-  g.text.setTextFormat(Qt::PlainText);
-  g.text.setText(text);
-  g.text.prepare(QTransform(), font);
-  g.width = static_cast<int>(std::ceil(g.text.size().width()));
-  g.height = static_cast<int>(g.text.size().height());
+  if (g.plain) {
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    if (line.isValid()) {
+      g.runs = line.glyphRuns();
+      g.width = line.naturalTextWidth();
+      g.height = static_cast<int>(std::ceil(line.height()));
+    }
+  }
   return glyphs_.emplace(std::string(key), std::move(g)).first->second;
 }
 
@@ -70,7 +121,12 @@ void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
   // The view draws the grid lines over each cell's right and bottom edges.
   const QRect r = option.rect.adjusted(0, 0, -GridView::kGridLine, -GridView::kGridLine);
   const int room = r.width() - 2 * kTextMargin;
-  if (!glyphs.plain || (option.state & QStyle::State_HasFocus)) {
+  const bool wide = glyphs.width > room;
+  if (wide && glyphs.plain && glyphs.elidedWidth != room) {
+    glyphs.elided = Elided(glyphs.runs, room);
+    glyphs.elidedWidth = room;
+  }
+  if (!glyphs.plain || (option.state & QStyle::State_HasFocus) || (wide && glyphs.elided.isEmpty())) {
     // The style elides, lays out line breaks and draws the focus frame as it always does.
     QStyleOptionViewItem inside = option;
     inside.rect = r;
@@ -90,18 +146,9 @@ void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                        : mark != ot::StoreKind::AsTyped ? GridModel::markForeground(mark)
                                                         : option.palette.color(group, QPalette::Text);
     if (painter->pen().color() != pen) painter->setPen(pen);
-    const QStaticText* text = &glyphs.text;
-    if (glyphs.width > room) {
-      if (glyphs.elidedWidth != room) {
-        glyphs.elided.setTextFormat(Qt::PlainText);
-        glyphs.elided.setText(option.fontMetrics.elidedText(glyphs.text.text(), Qt::ElideRight, room));
-        glyphs.elided.prepare(QTransform(), option.font);
-        glyphs.elidedWidth = room;
-      }
-      text = &glyphs.elided;
-    }
-    const int y = r.top() + (r.height() - glyphs.height) / 2;
-    painter->drawStaticText(r.left() + kTextMargin, y, *text);
+    const QList<QGlyphRun>& runs = wide ? glyphs.elided : glyphs.runs;
+    const QPointF at(r.left() + kTextMargin, r.top() + (r.height() - glyphs.height) / 2);
+    for (const QGlyphRun& run : runs) painter->drawGlyphRun(at, run);
   }
   if (mark != ot::StoreKind::AsTyped) DrawCorner(painter, r, mark);
 }

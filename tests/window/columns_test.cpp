@@ -7,6 +7,8 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTableWidget>
 #include <functional>
 #include <memory>
@@ -327,6 +329,92 @@ TEST(Columns, ItemPagesHideTheUnnamedColumns) {
     }
     page->showAllColumns();
   });
+}
+
+// Whether any pixel of the rectangle differs from `background` by more than a faint tint.
+bool HasInk(const QImage& image, const QRect& area, QColor background) {
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const QColor p = image.pixelColor(x, y);
+      if (std::abs(p.red() - background.red()) + std::abs(p.green() - background.green()) +
+              std::abs(p.blue() - background.blue()) > 90)
+        return true;
+    }
+  return false;
+}
+
+// Cells are drawn as they are marked: a value stored differently amber, a refused one red,
+// each with its corner, a selected cell in the selection's colour, the grid line beside each
+// cell; a text wider than its cell is elided within it, never drawn over its neighbour.
+TEST(Columns, CellsAreDrawnAsTheyAreMarked) {
+  Window w;
+  ottest::TempDir dir;
+  const ot::TableUnit& unit = *w.form.state().UnitOfPage(ot::kItemPage);
+  // The item layout of the largest file.
+  LayoutCase item{};
+  for (const LayoutCase& c : EveryLayout(w.form.state()))
+    if (c.page == ot::kItemPage &&
+        (item.name.empty() || unit.Layouts()[size_t(c.layout)].FileSize >
+                                  unit.Layouts()[size_t(item.layout)].FileSize))
+      item = c;
+  TablePage* page = OpenCase(w, dir, item,
+                             ottest::PatternBytes(size_t(unit.Layouts()[size_t(item.layout)].FileSize), 5));
+  const std::span<const ot::Field> fields = unit.Columns(w.form.state());
+  std::vector<int> byteColumns;
+  for (size_t i = 0; i < fields.size(); ++i)
+    if (fields[i].IsNumber() && fields[i].Width == 1 && fields[i].Kind == ot::FieldKind::Unsigned)
+      byteColumns.push_back(int(i) + 1);
+  ASSERT_GE(byteColumns.size(), 3u);
+  ASSERT_EQ(fields[0].Kind, ot::FieldKind::Text);
+  ot::StringGrid& grid = *w.form.state().GridOfPage(item.page);
+  grid.Cells(1, 1) = "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  grid.Cells(byteColumns[0], 1) = "300";
+  grid.Cells(byteColumns[1], 1) = "x";
+  grid.Cells(byteColumns[2], 1) = "7";
+  w.form.refreshFromState();
+  GridView* view = page->view();
+  view->setCurrentIndex(page->model()->cellIndex(2, 3));
+  view->selectionModel()->select(page->model()->cellIndex(byteColumns[2], 1),
+                                 QItemSelectionModel::Select);
+  view->scrollToTop();
+  QCoreApplication::processEvents();
+  const QImage image = view->viewport()->grab().toImage();
+  QStyleOptionViewItem option;
+  option.initFrom(view);
+  const QColor gridLine = QColor::fromRgba(
+      QRgb(view->style()->styleHint(QStyle::SH_Table_GridLineColor, &option, view)));
+  const QPalette::ColorGroup group = view->isActiveWindow() ? QPalette::Active : QPalette::Inactive;
+
+  struct Case {
+    int col;
+    QColor background;
+    QColor corner;  // invalid: no corner
+  };
+  const Case cases[] = {
+      {byteColumns[0], GridModel::markBackground(ot::StoreKind::Differently), QColor(0xe0, 0x90, 0x00)},
+      {byteColumns[1], GridModel::markBackground(ot::StoreKind::Refused), QColor(0xd0, 0x00, 0x00)},
+      {byteColumns[2], view->palette().color(group, QPalette::Highlight), QColor()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.col);
+    const QRect r = view->cellRect(c.col, 1);
+    EXPECT_EQ(image.pixelColor(r.left() + 1, r.bottom() - 1), c.background);
+    EXPECT_EQ(image.pixelColor(r.right() + 1, r.center().y()), gridLine);
+    EXPECT_EQ(image.pixelColor(r.center().x(), r.bottom() + 1), gridLine);
+    if (c.corner.isValid())
+      EXPECT_EQ(image.pixelColor(r.right() - 1, r.top() + 1), c.corner);
+    else
+      EXPECT_EQ(image.pixelColor(r.right() - 1, r.top() + 1), c.background);
+    EXPECT_TRUE(HasInk(image, r.adjusted(2, 2, -2, -2), c.background));
+  }
+  // The long name: ink up to the cell's right margin (the ellipsis), none on the grid line or
+  // in the left margin of the cell beside it.
+  const QRect name = view->cellRect(1, 1);
+  const QRect next = view->cellRect(2, 1);
+  const QColor base = view->palette().color(group, QPalette::Base);
+  EXPECT_TRUE(HasInk(image, QRect(name.right() - 12, name.top(), 10, name.height()), base));
+  EXPECT_EQ(image.pixelColor(name.right() + 1, name.center().y()), gridLine);
+  EXPECT_FALSE(HasInk(image, QRect(next.left(), next.top() + 1, 2, next.height() - 2), base));
 }
 
 }  // namespace
