@@ -43,20 +43,27 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--editor-memory") == 0)
     return otbench::EditorMemoryChild(argv[2]);
   std::string results = "results.json";
+  bool onlyWindow = false;  // --only-window: the window figures alone, for profiling
   std::vector<char*> args;
   for (int i = 0; i < argc; ++i) {
     if (std::strcmp(argv[i], "--results") == 0 && i + 1 < argc) {
       results = argv[++i];
       continue;
     }
+    if (std::strcmp(argv[i], "--only-window") == 0) {
+      onlyWindow = true;
+      continue;
+    }
     args.push_back(argv[i]);
   }
-  int n = static_cast<int>(args.size());
-  benchmark::Initialize(&n, args.data());
-  MedianReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-
-  std::vector<otbench::Figure> figures = otbench::CoreFigures(reporter.medians);
+  std::vector<otbench::Figure> figures;
+  if (!onlyWindow) {
+    int n = static_cast<int>(args.size());
+    benchmark::Initialize(&n, args.data());
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    figures = otbench::CoreFigures(reporter.medians);
+  }
   for (auto& f : otbench::WindowFigures()) figures.push_back(f);
 
   std::printf("\n%-62s %12s %12s %8s %8s  %s\n", "figure", "value", "baseline", "ratio", "target",

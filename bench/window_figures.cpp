@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Window benchmarks: opening the largest item table until its grid has painted, against a
-// QTableWidget filled with the cells; and the editor's peak memory with the largest item table
-// or the largest message file open against the editor with nothing open.
+// Window benchmarks: scrolling the largest item grid by a page and opening it until painted,
+// against QPainter drawing the same cells with no model and against a QTableWidget filled
+// with the cells; and the editor's peak memory with the largest item table or the largest
+// message file open against the editor with nothing open.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHeaderView>
+#include <QImage>
+#include <QPainter>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <algorithm>
 #include <cstring>
@@ -13,6 +18,7 @@
 #include "figures.h"
 #include "formats/formats.h"
 #include "frame/cp936.h"
+#include "window/grid_model.h"
 #include "window/grid_view.h"
 #include "window/main_form.h"
 #include "window/qt_port.h"
@@ -41,23 +47,145 @@ QApplication& App() {
   return *app;
 }
 
-// Milliseconds from the Open command to the painted grid of the page it opened.
-double OpenUntilPainted(const std::string& file) {
-  TMainForm form;
-  BenchPort port;
-  port.path = file;
-  form.setPort(&port);
-  form.resize(1200, 800);
-  form.show();
-  App().processEvents();
+constexpr int kScreenWidth = 1920;
+constexpr int kScreenHeight = 1080;
+
+double MillisecondsOf(const QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e6; }
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// What one screen of a grid view shows: the rectangle and text of every visible cell, titles
+// and the frozen number column included, in the view's coordinates, with the view's font.
+struct Screen {
+  QFont font;
+  QSize size;
+  std::vector<std::pair<QRect, QString>> cells;
+  std::vector<int> rowLines;  // y of each horizontal grid line
+  std::vector<int> colLines;  // x of each vertical grid line
+};
+
+Screen ScreenOf(GridView* view) {
+  Screen s;
+  s.font = view->font();
+  s.size = view->size();
+  const GridModel* model = view->gridModel();
+  const QPoint origin = view->viewport()->mapTo(view, QPoint(0, 0));
+  const int headerTop = view->horizontalHeader()->mapTo(view, QPoint(0, 0)).y();
+  const int frozenWidth = view->columnWidth(0);
+  const QRect area = view->viewport()->rect();
+  std::vector<int> cols{0};
+  for (int c = view->columnAt(frozenWidth); c >= 0 && c < model->columnCount(); ++c) {
+    if (view->columnViewportPosition(c) >= area.width()) break;
+    cols.push_back(c);
+  }
+  auto colRect = [&](int c) {
+    return c == 0 ? QRect(0, 0, frozenWidth, 0)
+                  : QRect(view->columnViewportPosition(c), 0, view->columnWidth(c), 0);
+  };
+  for (int c : cols) {
+    const QRect x = colRect(c);
+    s.cells.push_back({QRect(origin.x() + x.x(), headerTop, x.width(), view->horizontalHeader()->height()),
+                       model->headerData(c, Qt::Horizontal).toString()});
+    s.colLines.push_back(origin.x() + x.right());
+  }
+  for (int r = view->rowAt(0); r >= 0 && r < model->rowCount(); ++r) {
+    const int y = view->rowViewportPosition(r);
+    if (y >= area.height()) break;
+    const int h = view->rowHeight(r);
+    for (int c : cols) {
+      const QRect x = colRect(c);
+      s.cells.push_back({QRect(origin.x() + x.x(), origin.y() + y, x.width(), h),
+                         model->data(model->index(r, c)).toString()});
+    }
+    s.rowLines.push_back(origin.y() + y + h - 1);
+  }
+  return s;
+}
+
+// The floor of a frame: QPainter drawing a screen's texts and grid lines into an image of
+// the screen's size, with no model, no view and no style.
+double FloorPaint(const Screen& s, QImage& image) {
   QElapsedTimer timer;
   timer.start();
-  form.OpenBtnClick();
-  GridView* view = form.gridView(form.state().ActivePageIndex);
-  view->viewport()->repaint();
-  const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-  form.setPort(nullptr);
-  return ms;
+  QPainter p(&image);
+  p.fillRect(image.rect(), Qt::white);
+  p.setFont(s.font);
+  p.setPen(QColor(0xd8, 0xd8, 0xd8));
+  for (int y : s.rowLines) p.drawLine(0, y, s.size.width(), y);
+  for (int x : s.colLines) p.drawLine(x, 0, x, s.size.height());
+  p.setPen(Qt::black);
+  for (const auto& [rect, text] : s.cells)
+    p.drawText(rect.adjusted(3, 0, -3, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
+  p.end();
+  return MillisecondsOf(timer);
+}
+
+// An editor at the benchmarks' screen size with `file` open on its page.
+struct OpenEditor {
+  TMainForm form;
+  BenchPort port;
+  explicit OpenEditor(const std::string& file) {
+    port.path = file;
+    form.setPort(&port);
+    form.resize(kScreenWidth, kScreenHeight);
+    form.show();
+    App().processEvents();
+  }
+  ~OpenEditor() { form.setPort(nullptr); }
+  GridView* view() { return form.gridView(form.state().ActivePageIndex); }
+};
+
+// Milliseconds from the Open command to the painted grid of the page it opened.
+double OpenUntilPainted(const std::string& file) {
+  OpenEditor editor(file);
+  QElapsedTimer timer;
+  timer.start();
+  editor.form.OpenBtnClick();
+  App().processEvents();
+  return MillisecondsOf(timer);
+}
+
+// The core's Open command of the same file, with no window.
+double CoreOpen(const std::string& file) {
+  ot::TEditorState state{ot::AllFormats()};
+  BenchPort port;
+  port.path = file;
+  QElapsedTimer timer;
+  timer.start();
+  ot::OpenBtnClick(state, port);
+  return MillisecondsOf(timer);
+}
+
+struct ScrollFigures {
+  double frame;  // median milliseconds of one page scrolled and painted
+  double floor;  // median milliseconds of the floor painting the same screens
+  double open;   // median of the floor paint of the first screen
+};
+
+// Scrolls the open grid down a page at a time, each step painted before the next, and paints
+// each screen again with the floor.
+ScrollFigures ScrollByPages(const std::string& file, int frames) {
+  OpenEditor editor(file);
+  editor.form.OpenBtnClick();
+  App().processEvents();
+  GridView* view = editor.view();
+  QScrollBar* bar = view->verticalScrollBar();
+  QImage image(kScreenWidth, kScreenHeight, QImage::Format_ARGB32_Premultiplied);
+  std::vector<double> frame, floor, first;
+  for (int i = 0; i < 5; ++i) first.push_back(FloorPaint(ScreenOf(view), image));
+  for (int i = 0; i < frames; ++i) {
+    QElapsedTimer timer;
+    timer.start();
+    bar->setValue(bar->value() + bar->pageStep());
+    App().processEvents();
+    frame.push_back(MillisecondsOf(timer));
+    floor.push_back(FloorPaint(ScreenOf(view), image));
+    if (bar->value() >= bar->maximum()) bar->setValue(0), App().processEvents();
+  }
+  return {Median(frame), Median(floor), Median(first)};
 }
 
 // The same cells in a QTableWidget: one item per cell, decoded once, then painted.
@@ -68,7 +196,7 @@ double TableWidgetUntilPainted(const std::string& file) {
   ot::OpenBtnClick(state, port);
   const ot::StringGrid& grid = state.ItemStrGrid;
   QTableWidget table;
-  table.resize(1200, 800);
+  table.resize(kScreenWidth, kScreenHeight);
   table.show();
   App().processEvents();
   QElapsedTimer timer;
@@ -78,16 +206,10 @@ double TableWidgetUntilPainted(const std::string& file) {
   for (int r = 0; r < grid.RowCount(); ++r)
     for (int c = 0; c < grid.ColCount(); ++c)
       table.setItem(r, c, new QTableWidgetItem(QString::fromStdString(ot::Cp936ToUtf8Lossy(grid.Cells(c, r)))));
-  table.viewport()->repaint();
-  return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+  App().processEvents();
+  return MillisecondsOf(timer);
 }
 
-double MedianOf(int runs, double (*f)(const std::string&), const std::string& file) {
-  std::vector<double> v;
-  for (int i = 0; i < runs; ++i) v.push_back(f(file));
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 }  // namespace
 
@@ -98,7 +220,7 @@ int EditorMemoryChild(const char* file) {
   TMainForm form;
   BenchPort port;
   form.setPort(&port);
-  form.resize(1200, 800);
+  form.resize(kScreenWidth, kScreenHeight);
   form.show();
   App().processEvents();
   if (std::strcmp(file, "none") != 0) {
@@ -115,9 +237,23 @@ std::vector<Figure> WindowFigures() {
   App();
   const std::string big = BenchTableFile(688132);
   OpenUntilPainted(big);  // warm-up: fonts, styles, first allocation of the grid
-  const double bigMs = MedianOf(5, OpenUntilPainted, big);
-  const double widgetMs = MedianOf(3, TableWidgetUntilPainted, big);
+  // Each figure and its baselines taken in turn, so that other work on the machine weighs on
+  // them alike.
+  std::vector<double> window, core, widget;
+  for (int i = 0; i < 9; ++i) {
+    window.push_back(OpenUntilPainted(big));
+    core.push_back(CoreOpen(big));
+    if (i % 3 == 0) widget.push_back(TableWidgetUntilPainted(big));
+  }
+  const double bigMs = Median(window);
+  const double widgetMs = Median(widget);
+  const double coreOpenMs = Median(core);
+  const ScrollFigures scroll = ScrollByPages(big, 40);
   std::vector<Figure> figures;
+  figures.push_back({"window: one frame scrolling the Kor 1.02B grid by a page, 1920x1080, against QPainter",
+                     scroll.frame, scroll.floor, 1.3, "ms"});
+  figures.push_back({"window: open of the Kor 1.02B table until painted, against core Open + floor paint",
+                     bigMs, coreOpenMs + scroll.open, 1.5, "ms"});
   figures.push_back({"window: open of the Kor 1.02B table until painted, against a QTableWidget",
                      bigMs, widgetMs, 0.05, "ms"});
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
