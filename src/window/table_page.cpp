@@ -23,6 +23,7 @@
 #include <QUndoStack>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <map>
 #include <new>
 
 #include "frame/cell_editing.h"
@@ -326,27 +327,30 @@ void TablePage::placeFilterBoxes() {
     connect(box, &QLineEdit::textChanged, this, &TablePage::applyFilters);
     filterBoxes_.push_back(box);
   }
-  for (QLineEdit* box : filterBoxes_) box->setVisible(false);
   // Each box lies under its title: column 0 stays put like the frozen number column, the
-  // others scroll with the grid and are cut where column 0 covers them.
+  // others scroll with the grid and are cut where column 0 covers them. A box is moved,
+  // shown or hidden only when that changes: this runs on every column resize and scroll.
   const QHeaderView* header = view_->horizontalHeader();
   const int x0 = view_->frameWidth();
   const int frozen = view_->columnWidth(0);
-  for (int c = 0; c < cols; ++c) {
+  for (int c = 0; c < static_cast<int>(filterBoxes_.size()); ++c) {
     QLineEdit* box = filterBoxes_[static_cast<size_t>(c)];
-    box->setToolTip(model()->isNumberColumn(c)
-                        ? QStringLiteral("数字: 5, =5, >10, <=3, 10-20, !=0 (也可写 0x1F)")
-                        : QStringLiteral("包含这段文字的行"));
-    if (view_->isColumnHidden(c)) continue;
-    int left = c == 0 ? 0 : header->sectionViewportPosition(c);
-    int width = view_->columnWidth(c);
-    if (c > 0 && left < frozen) {
-      width -= frozen - left;
-      left = frozen;
+    QRect place;
+    if (c < cols && !view_->isColumnHidden(c)) {
+      const QString tip = model()->isNumberColumn(c)
+                              ? QStringLiteral("数字: 5, =5, >10, <=3, 10-20, !=0 (也可写 0x1F)")
+                              : QStringLiteral("包含这段文字的行");
+      if (box->toolTip() != tip) box->setToolTip(tip);
+      int left = c == 0 ? 0 : header->sectionViewportPosition(c);
+      int width = view_->columnWidth(c);
+      if (c > 0 && left < frozen) {
+        width -= frozen - left;
+        left = frozen;
+      }
+      if (width > 4 && left <= view_->viewport()->width()) place = QRect(x0 + left, 0, width, kControlHeight);
     }
-    if (width <= 4 || left > view_->viewport()->width()) continue;
-    box->setGeometry(x0 + left, 0, width, kControlHeight);
-    box->setVisible(true);
+    if (place.isValid() && box->geometry() != place) box->setGeometry(place);
+    if (box->isVisibleTo(filterRow_) != place.isValid()) box->setVisible(place.isValid());
   }
 }
 
@@ -605,14 +609,20 @@ void TablePage::sizeColumns() {
   const GridModel* m = model();
   const ColumnWidths& design = view_->columnWidths();
   QHeaderView* header = view_->horizontalHeader();
+  // Most fields share their smallest and largest values (0, 255, 65535): each is measured once.
+  std::map<int64_t, int> widths;
+  auto widthOf = [&](int64_t value) {
+    auto [it, added] = widths.try_emplace(value, 0);
+    if (added) it->second = cellWidth(QString::number(value));
+    return it->second;
+  };
   for (int c = 0; c < m->columnCount(); ++c) {
     int width = design(c);
     if (c == 0 && sizedLayout_ >= 0) {
-      width = std::max(width, cellWidth(QString::number(m->rowCount())));
+      width = std::max(width, widthOf(m->rowCount()));
     } else if (const ot::Field* field = m->fieldOf(c); field && field->IsNumber()) {
       const ot::ValueRange range = ot::RangeOf(*field);
-      width = std::max({width, header->sectionSizeHint(c), cellWidth(QString::number(range.Min)),
-                        cellWidth(QString::number(range.Max))});
+      width = std::max({width, header->sectionSizeHint(c), widthOf(range.Min), widthOf(range.Max)});
     }
     if (view_->columnWidth(c) != width) view_->setColumnWidth(c, width);
   }
