@@ -12,6 +12,7 @@
 namespace {
 
 constexpr int kRowHeight = 21;
+constexpr int kLinePiece = 64;
 
 void SetUpHeaders(QTableView* view) {
   view->verticalHeader()->hide();
@@ -64,7 +65,11 @@ void PaintGridLines(const QTableView* view, const QPaintEvent* event) {
     if (cols->isSectionHidden(c)) continue;
     const int x = cols->sectionViewportPosition(c) + cols->sectionSize(c) - 1;
     if (x > area.right()) break;
-    if (x >= area.left()) painter.drawLine(x, area.top(), x, bottom);
+    // In pieces shorter than the height from which the raster engine hands a fill to its
+    // thread pool: for a line one pixel wide, waking its threads costs more than the line.
+    if (x >= area.left())
+      for (int top = area.top(); top <= bottom; top += kLinePiece)
+        painter.drawLine(x, top, x, std::min(bottom, top + kLinePiece - 1));
   }
 }
 

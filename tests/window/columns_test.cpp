@@ -417,4 +417,29 @@ TEST(Columns, CellsAreDrawnAsTheyAreMarked) {
   EXPECT_FALSE(HasInk(image, QRect(next.left(), next.top() + 1, 2, next.height() - 2), base));
 }
 
+// An Open resets the page's model at most once, whatever the table before it; the frozen
+// number column shows the same model rather than a second one.
+TEST(Columns, AnOpenResetsTheModelAtMostOnce) {
+  Window w;
+  ottest::TempDir dir;
+  for (int round = 0; round < 2; ++round) {
+    for (const LayoutCase& c : EveryLayout(w.form.state())) {
+      SCOPED_TRACE(c.name);
+      const ot::TableUnit& unit = *w.form.state().UnitOfPage(c.page);
+      TablePage* page = w.form.tablePage(c.page);
+      ASSERT_NE(page, nullptr);
+      EXPECT_EQ(page->view()->frozenView()->model(), page->view()->model());
+      int resets = 0;
+      const QMetaObject::Connection counting = QObject::connect(
+          page->model(), &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+      const std::string plain =
+          c.layout < 0 ? MessageFile({"one", "two"})
+                       : ottest::PatternBytes(size_t(unit.Layouts()[size_t(c.layout)].FileSize), 3);
+      OpenCase(w, dir, c, plain);
+      QObject::disconnect(counting);
+      EXPECT_LE(resets, 1);
+    }
+  }
+}
+
 }  // namespace
