@@ -5,6 +5,7 @@
 #include <QRawFont>
 #include <QStyle>
 #include <QTextLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "window/grid_model.h"
@@ -34,14 +35,12 @@ void DrawCorner(QPainter* painter, const QRect& r, ot::StoreKind kind) {
 }
 
 // The runs of a one-line text cut to the glyphs that end within `room` pixels less an
-// ellipsis, and the ellipsis after them, as Qt::ElideRight shows such a text. Empty when the
-// font has no ellipsis (the style then elides).
-QList<QGlyphRun> Elided(const QList<QGlyphRun>& runs, int room) {
-  if (runs.isEmpty()) return {};
-  const QRawFont font = runs.front().rawFont();
-  const QList<quint32> dots = font.glyphIndexesForString(QStringLiteral("\u2026"));
-  if (dots.size() != 1 || dots.front() == 0) return {};
-  const qreal limit = room - font.advancesForGlyphIndexes(dots).value(0).x();
+// ellipsis, and the ellipsis after them on the same baseline, as Qt::ElideRight shows such a
+// text. Empty when the font has no ellipsis (the style then elides).
+QList<QGlyphRun> Elided(const QList<QGlyphRun>& runs, const QGlyphRun& ellipsis, int room) {
+  if (runs.isEmpty() || ellipsis.glyphIndexes().size() != 1) return {};
+  const QList<QPointF> dots = ellipsis.rawFont().advancesForGlyphIndexes(ellipsis.glyphIndexes());
+  const qreal limit = room - dots.value(0).x();
   const qreal baseline = runs.front().positions().value(0).y();
   QList<QGlyphRun> out;
   qreal end = 0;
@@ -64,15 +63,81 @@ QList<QGlyphRun> Elided(const QList<QGlyphRun>& runs, int room) {
     kept.setPositions(keptPositions);
     out.push_back(kept);
   }
-  QGlyphRun ellipsis;
-  ellipsis.setRawFont(font);
-  ellipsis.setGlyphIndexes(dots);
-  ellipsis.setPositions({QPointF(end, baseline)});
-  out.push_back(ellipsis);
+  QGlyphRun placed = ellipsis;
+  placed.setPositions({QPointF(end, baseline)});
+  out.push_back(placed);
   return out;
 }
 
+// Whether a cell is a decimal number as the grid holds numbers: digits, a minus sign before.
+bool IsDecimal(std::string_view cell) {
+  if (!cell.empty() && cell.front() == '-') cell.remove_prefix(1);
+  return !cell.empty() && cell.size() <= 11 &&
+         std::all_of(cell.begin(), cell.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 }  // namespace
+
+CellDelegate::Glyphs CellDelegate::LaidOut(const QString& text, const QFont& font) {
+  Glyphs g;
+  QTextLayout layout(text, font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::NoWrap);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  layout.endLayout();
+  if (line.isValid()) {
+    g.runs = line.glyphRuns();
+    g.width = line.naturalTextWidth();
+    g.height = static_cast<int>(std::ceil(line.height()));
+  }
+  return g;
+}
+
+CellDelegate::Digits CellDelegate::Digits::For(const QFont& font) {
+  // Numbers are the most cells by far, and a run of digits and a minus sign needs no
+  // shaping: each takes its glyph and advance from the font's own. The text layout of all of
+  // them gives the glyphs, the baseline and the line height; should it not give one glyph a
+  // character in one run (a font without these characters), numbers are laid out as any text.
+  Digits d;
+  const Glyphs all = LaidOut(QStringLiteral("-0123456789"), font);
+  if (all.runs.size() != 1 || all.runs.front().glyphIndexes().size() != 11) return d;
+  const QGlyphRun& run = all.runs.front();
+  const QList<QPointF> advances = run.rawFont().advancesForGlyphIndexes(run.glyphIndexes());
+  if (advances.size() != 11) return d;
+  d.font = run.rawFont();
+  for (int i = 0; i < 11; ++i) {
+    d.glyph[i] = run.glyphIndexes()[i];
+    d.advance[i] = advances[i].x();
+  }
+  d.baseline = run.positions().front().y();
+  d.height = all.height;
+  return d;
+}
+
+CellDelegate::Glyphs CellDelegate::Digits::Of(std::string_view number) const {
+  Glyphs g;
+  QList<quint32> glyphs;
+  QList<QPointF> positions;
+  glyphs.reserve(static_cast<qsizetype>(number.size()));
+  positions.reserve(static_cast<qsizetype>(number.size()));
+  qreal x = 0;
+  for (char c : number) {
+    const int i = c == '-' ? 0 : c - '0' + 1;
+    glyphs.push_back(glyph[i]);
+    positions.push_back(QPointF(x, baseline));
+    x += advance[i];
+  }
+  QGlyphRun run;
+  run.setRawFont(font);
+  run.setGlyphIndexes(glyphs);
+  run.setPositions(positions);
+  g.runs = {run};
+  g.width = x;
+  g.height = height;
+  return g;
+}
 
 CellDelegate::CellDelegate(GridModel* model, QObject* parent)
     : QStyledItemDelegate(parent), model_(model) {}
@@ -81,6 +146,11 @@ CellDelegate::Glyphs& CellDelegate::glyphsOf(int col, int row, const QFont& font
   if (font != font_ || glyphs_.size() >= kMaxGlyphs) {
     glyphs_.clear();
     font_ = font;
+    digits_ = Digits::For(font);
+    // The ellipsis in the font a text layout gives it (the text's own font may lack it, or
+    // draw it centred, as fonts of Chinese do).
+    const Glyphs dots = LaidOut(QStringLiteral("\u2026"), font);
+    ellipsis_ = dots.runs.size() == 1 ? dots.runs.front() : QGlyphRun();
   }
   const std::string_view bytes = model_->grid().Cells(col, row);
   const bool hex = model_->isHexColumn(col);
@@ -94,19 +164,11 @@ CellDelegate::Glyphs& CellDelegate::glyphsOf(int col, int row, const QFont& font
   const QString text = model_->displayText(col, row);
   Glyphs g;
   g.plain = !text.contains(u'\n') && !text.contains(u'\t') && !text.contains(u'\r');
-  if (g.plain) {
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    layout.endLayout();
-    if (line.isValid()) {
-      g.runs = line.glyphRuns();
-      g.width = line.naturalTextWidth();
-      g.height = static_cast<int>(std::ceil(line.height()));
-    }
+  if (!g.plain) {
+  } else if (digits_.font.isValid() && !hex && IsDecimal(bytes)) {
+    g = digits_.Of(bytes);
+  } else {
+    g = LaidOut(text, font);
   }
   return glyphs_.emplace(std::string(key), std::move(g)).first->second;
 }
@@ -123,7 +185,7 @@ void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
   const int room = r.width() - 2 * kTextMargin;
   const bool wide = glyphs.width > room;
   if (wide && glyphs.plain && glyphs.elidedWidth != room) {
-    glyphs.elided = Elided(glyphs.runs, room);
+    glyphs.elided = Elided(glyphs.runs, ellipsis_, room);
     glyphs.elidedWidth = room;
   }
   if (!glyphs.plain || (option.state & QStyle::State_HasFocus) || (wide && glyphs.elided.isEmpty())) {

@@ -11,6 +11,7 @@
 #include <QFont>
 #include <QGlyphRun>
 #include <QList>
+#include <QRawFont>
 #include <QStyledItemDelegate>
 #include <string>
 #include <string_view>
@@ -39,6 +40,19 @@ class CellDelegate : public QStyledItemDelegate {
     int elidedWidth = -1;
   };
   Glyphs& glyphsOf(int col, int row, const QFont& font) const;
+  static Glyphs LaidOut(const QString& text, const QFont& font);
+  // The glyphs of "-" and the ten digits in a font, to set numbers without a text layout.
+  struct Digits {
+    QRawFont font;  // invalid: numbers are laid out as other texts
+    quint32 glyph[11] = {};
+    qreal advance[11] = {};
+    qreal baseline = 0;
+    int height = 0;
+    static Digits For(const QFont& font);
+    Glyphs Of(std::string_view number) const;
+  };
+  mutable Digits digits_;
+  mutable QGlyphRun ellipsis_;
 
   GridModel* model_;
   // Laid-out texts by cell bytes (a leading 'x' for a cell shown in hexadecimal); emptied when
