@@ -27,6 +27,8 @@ using Medians = std::map<std::string, double>;
 std::vector<Figure> CoreFigures(const Medians& medians);
 // Figures of the window (empty when the window is not built).
 std::vector<Figure> WindowFigures();
+// Figures of the window's commands on the largest item table (empty without the window).
+std::vector<Figure> WindowOperationFigures();
 // The child process that WindowFigures measures for memory; returns its exit status.
 int EditorMemoryChild(const char* file);
 

@@ -43,7 +43,10 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--editor-memory") == 0)
     return otbench::EditorMemoryChild(argv[2]);
   std::string results = "results.json";
-  bool onlyWindow = false;  // --only-window: the window figures alone, for profiling
+  bool onlyWindow = false;  // --only-window: the window's paint and memory figures alone, for profiling
+  // --only-window-ops: the figures of the window's commands alone, without the benchmarks
+  // and the other figures.
+  bool onlyWindowOps = false;
   std::vector<char*> args;
   for (int i = 0; i < argc; ++i) {
     if (std::strcmp(argv[i], "--results") == 0 && i + 1 < argc) {
@@ -54,17 +57,24 @@ int main(int argc, char** argv) {
       onlyWindow = true;
       continue;
     }
+    if (std::strcmp(argv[i], "--only-window-ops") == 0) {
+      onlyWindowOps = true;
+      continue;
+    }
     args.push_back(argv[i]);
   }
   std::vector<otbench::Figure> figures;
-  if (!onlyWindow) {
+  if (!onlyWindow && !onlyWindowOps) {
     int n = static_cast<int>(args.size());
     benchmark::Initialize(&n, args.data());
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     figures = otbench::CoreFigures(reporter.medians);
   }
-  for (auto& f : otbench::WindowFigures()) figures.push_back(f);
+  if (!onlyWindowOps)
+    for (auto& f : otbench::WindowFigures()) figures.push_back(f);
+  if (!onlyWindow)
+    for (auto& f : otbench::WindowOperationFigures()) figures.push_back(f);
 
   std::printf("\n%-62s %12s %12s %8s %8s  %s\n", "figure", "value", "baseline", "ratio", "target",
               "met");

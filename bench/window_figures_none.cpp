@@ -4,5 +4,6 @@
 
 namespace otbench {
 std::vector<Figure> WindowFigures() { return {}; }
+std::vector<Figure> WindowOperationFigures() { return {}; }
 int EditorMemoryChild(const char*) { return 1; }
 }  // namespace otbench

@@ -1,0 +1,247 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Window operation benchmarks on the largest item table, open on the item page of a
+// 1920 x 1080 editor: replace all of one digit and its undo, a sort by a number column, a
+// filter of it, select all and copy, and paste back. Each runs the page's own command until
+// the view has taken the change in and painted it; each baseline does the same work in the
+// core alone, in the same run.
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QUndoStack>
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+
+#include "figures.h"
+#include "frame/cell_change.h"
+#include "frame/grid_search.h"
+#include "frame/gridtext.h"
+#include "frame/intconv.h"
+#include "window/find_bar.h"
+#include "window/grid_model.h"
+#include "window/main_form.h"
+#include "window/qt_port.h"
+#include "window/table_page.h"
+
+namespace otbench {
+namespace {
+
+// The number column sorted and filtered: "掉落物品怪物等级", two bytes, values spread over
+// the whole range.
+constexpr int kNumberColumn = 3;
+const char kDigit[] = "7";
+const char kReplacement[] = "8";
+
+class OpsPort : public WindowPort {
+ public:
+  std::string path;
+  std::optional<std::string> ChooseFile(ot::FileDialog) override { return path; }
+  void ShowMessage(std::string_view, std::string_view) override {}
+  void ShowError(const QString&) override {}
+  UnsavedAnswer AskUnsaved(const QString&) override { return UnsavedAnswer::Discard; }
+  std::optional<int> AskRow(int, int) override { return std::nullopt; }
+};
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "ot-bench";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = QApplication::instance()
+                                 ? static_cast<QApplication*>(QApplication::instance())
+                                 : new QApplication(argc, argv);
+  return *app;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// Milliseconds of f, the median of `runs`; before, when given, runs untimed ahead of each.
+double MedianMs(int runs, const std::function<void()>& f, const std::function<void()>& before = {}) {
+  std::vector<double> ms;
+  for (int i = 0; i < runs; ++i) {
+    if (before) before();
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  return Median(ms);
+}
+
+// The editor with the Kor 1.02B item table open on the item page.
+struct OpenEditor {
+  TMainForm form;
+  OpsPort port;
+  TablePage* page = nullptr;
+
+  explicit OpenEditor(const std::string& file) {
+    port.path = file;
+    form.setPort(&port);
+    form.resize(1920, 1080);
+    form.show();
+    App().processEvents();
+    form.OpenBtnClick();
+    page = form.tablePage(ot::kItemPage);
+    if (!page || page->model()->recordCount() != 8192) throw std::runtime_error("the item table did not open");
+    Settle();
+  }
+  ~OpenEditor() { form.setPort(nullptr); }
+
+  // What a user sees once the change is through: the events handled and the grid painted.
+  void Settle() {
+    App().processEvents();
+    page->view()->viewport()->repaint();
+  }
+  const ot::StringGrid& grid() const { return page->model()->grid(); }
+};
+
+std::vector<Figure> ReplaceFigures(OpenEditor& e) {
+  auto* findEdit = e.form.findBar()->findChild<QLineEdit*>(QStringLiteral("FindEdit"));
+  auto* replaceEdit = e.form.findBar()->findChild<QLineEdit*>(QStringLiteral("ReplaceEdit"));
+  auto* replaceAll = e.form.findBar()->findChild<QPushButton*>(QStringLiteral("ReplaceAllBtn"));
+  if (!findEdit || !replaceEdit || !replaceAll) throw std::runtime_error("no find bar");
+  findEdit->setText(QString::fromLatin1(kDigit));
+  replaceEdit->setText(QString::fromLatin1(kReplacement));
+  QUndoStack* stack = e.page->undoStack();
+  std::vector<double> replaced, undone;
+  for (int i = 0; i < 5; ++i) {
+    QElapsedTimer t;
+    t.start();
+    replaceAll->click();
+    e.Settle();
+    replaced.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+    if (stack->count() != 1) throw std::runtime_error("replace all made no step");
+    t.start();
+    stack->undo();
+    e.Settle();
+    undone.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+    stack->clear();
+  }
+  // The core alone: the same replace on a copy of the grid, its changes written to it.
+  ot::StringGrid copy = e.grid();
+  const double core = MedianMs(
+      5,
+      [&] {
+        const std::vector<ot::CellChange> changes = ot::ReplaceAll(copy, kDigit, kReplacement, {});
+        ot::ApplyCellChanges(copy, changes, false);
+      },
+      [&] { copy = e.grid(); });
+  return {{"window: replace all of one digit across the Kor 1.02B grid", Median(replaced), core,
+           2.0, "ms"},
+          {"window: undo of that replace all", Median(undone), core, 2.0, "ms"}};
+}
+
+std::vector<Figure> SortFilterFigures(OpenEditor& e) {
+  // A press on the column's title sorts ascending; two more bring the file's order back.
+  std::vector<double> sorted;
+  for (int i = 0; i < 5; ++i) {
+    QElapsedTimer t;
+    t.start();
+    e.page->cycleSort(kNumberColumn);
+    e.Settle();
+    sorted.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+    if (e.page->model()->sort().Order != ot::SortOrder::Ascending) throw std::runtime_error("no sort");
+    e.page->cycleSort(kNumberColumn);
+    e.page->cycleSort(kNumberColumn);
+    e.Settle();
+  }
+  QLineEdit* box = e.page->filterBox(kNumberColumn);
+  if (!box) throw std::runtime_error("no filter box");
+  std::vector<double> filtered;
+  for (int i = 0; i < 5; ++i) {
+    QElapsedTimer t;
+    t.start();
+    box->setText(QStringLiteral(">100"));
+    e.Settle();
+    filtered.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+    if (e.page->model()->rowCount() == e.page->model()->recordCount()) throw std::runtime_error("no filter");
+    e.page->clearFilters();
+    e.Settle();
+  }
+  // The baselines work on the column's values already parsed into integers (the parse is
+  // not timed): a std::stable_sort of (value, row) pairs, copied afresh for each run, and
+  // one linear scan of the values against > 100 collecting the rows that pass.
+  const ot::StringGrid& grid = e.grid();
+  struct Keyed {
+    int64_t key;
+    int row;
+  };
+  std::vector<Keyed> values;
+  for (int r = 1; r < grid.RowCount(); ++r)
+    values.push_back({ot::TryStrToInt(grid.Cells(kNumberColumn, r)).value_or(INT64_MAX), r});
+  std::vector<Keyed> work;
+  std::vector<int> rows;
+  rows.reserve(values.size());
+  const double sortCore = MedianMs(
+      21,
+      [&] {
+        std::stable_sort(work.begin(), work.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+      },
+      [&] { work = values; });
+  const double scanCore = MedianMs(21, [&] {
+    rows.clear();
+    for (const Keyed& v : values)
+      if (v.key != INT64_MAX && v.key > 100) rows.push_back(v.row);
+  });
+  return {{"window: sort of the Kor 1.02B grid by a number column", Median(sorted), sortCore, 3.0, "ms"},
+          {"window: filter of the Kor 1.02B grid by \">100\" on that column", Median(filtered), scanCore,
+           3.0, "ms"}};
+}
+
+std::vector<Figure> ClipboardFigures(OpenEditor& e) {
+  GridView* view = e.page->view();
+  QUndoStack* stack = e.page->undoStack();
+  std::vector<double> copied, pasted;
+  QString text;
+  for (int i = 0; i < 5; ++i) {
+    QGuiApplication::clipboard()->clear();
+    QElapsedTimer t;
+    t.start();
+    view->selectAll();
+    e.page->copyCells();
+    e.Settle();
+    copied.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+    text = QGuiApplication::clipboard()->text();
+    if (text.isEmpty()) throw std::runtime_error("nothing was copied");
+    t.start();
+    e.page->pasteCells();
+    e.Settle();
+    pasted.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+    // Pasted back, the cells are what they were.
+    if (stack->count() != 0) throw std::runtime_error("pasting the copy back changed cells");
+  }
+  // The core alone: the text write of the same cells (the data rows, every column), and
+  // the read of the text the copy made.
+  ot::StringGrid cells = e.grid();
+  cells.RemoveRows(0, 1);
+  const std::string utf8 = text.toStdString();
+  const double writeCore = MedianMs(5, [&] {
+    const std::string out = ot::WriteGridText(cells, ot::GridFormat::Tsv, ot::GridEncoding::Utf8);
+    if (out.size() != utf8.size()) throw std::runtime_error("the core wrote other text");
+  });
+  const double readCore = MedianMs(5, [&] {
+    const ot::GridRows rows = ot::ReadGridText(utf8, ot::GridFormat::Tsv, ot::GridEncoding::Utf8);
+    if (rows.size() != 8192) throw std::runtime_error("the core read other rows");
+  });
+  view->clearSelection();
+  return {{"window: select all and copy of the Kor 1.02B grid", Median(copied), writeCore, 2.0, "ms"},
+          {"window: paste of that copy back onto it", Median(pasted), readCore, 2.0, "ms"}};
+}
+
+}  // namespace
+
+std::vector<Figure> WindowOperationFigures() {
+  App();
+  OpenEditor editor(BenchTableFile(688132));
+  std::vector<Figure> figures;
+  for (auto* part : {&ReplaceFigures, &SortFilterFigures, &ClipboardFigures})
+    for (Figure& f : part(editor)) figures.push_back(std::move(f));
+  return figures;
+}
+
+}  // namespace otbench
