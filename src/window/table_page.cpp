@@ -743,15 +743,22 @@ void TablePage::pasteCells() {
   const ot::StringGrid& grid = model()->grid();
   std::vector<ot::CellChange> changes;
   bool clipped = false;
-  const int left = std::max(1, rect->left);
+  // A text as wide as a selection that takes in the number column (select all, copied and
+  // pasted back) lines up with it, its number column left unwritten; any other text starts
+  // at the first data column.
+  const bool withNumbers = rect->left == 0 && static_cast<int>(rows[0].size()) == rect->cols();
+  const int left = withNumbers ? 0 : std::max(1, rect->left);
   // (c, shown): a column and a model row; the cell written is the record shown there.
   auto put = [&](int c, int shown, const std::string& text) {
+    if (c == 0 && withNumbers) return;
     const int r = model()->gridRow(shown);
     if (c < 1 || r < 1 || !grid.Contains(c, r)) {
       clipped = true;
       return;
     }
-    changes.push_back({c, r, std::string(grid.Cells(c, r)), text});
+    // Cells that keep their text make no change (most of a copy pasted back).
+    if (const std::string_view before = grid.Cells(c, r); before != text)
+      changes.push_back({c, r, std::string(before), text});
   };
   if (rows.size() == 1 && rows[0].size() == 1 && rect->rows() * rect->cols() > 1) {
     // One cell pasted onto a range fills the range.

@@ -419,6 +419,34 @@ TEST(Editing, CopiedRangePastedBackLeavesTheGridUnchanged) {
   EXPECT_FALSE(w.StatusMessage().isEmpty());
 }
 
+TEST(Editing, WholeGridCopiedAndPastedBackLeavesEveryCellInItsColumn) {
+  ottest::TempDir dir;
+  Window w;
+  OpenTable(w, dir, ot::kGatePage);
+  GridView* view = w.form.gridView(ot::kGatePage);
+  const Cells before = Shown(view->model());
+
+  // Select all takes in the number column: the copy holds it, and pasted back onto the same
+  // selection each text lands in the column it came from.
+  view->selectAll();
+  w.Find<QAction>("Copy1")->trigger();
+  const QStringList lines = QGuiApplication::clipboard()->text().split(u'\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), view->model()->rowCount());
+  EXPECT_EQ(lines[0].split(u'\t').size(), view->model()->columnCount());
+  w.form.statusBar()->clearMessage();
+  w.Find<QAction>("Paste1")->trigger();
+  EXPECT_EQ(Shown(view->model()), before);
+  EXPECT_EQ(w.form.undoStack(ot::kGatePage)->count(), 0);
+  EXPECT_TRUE(w.StatusMessage().isEmpty()) << w.StatusMessage().toStdString();
+
+  // A narrower text pasted onto everything starts at the first data column.
+  QGuiApplication::clipboard()->setText("11\t12\n");
+  w.Find<QAction>("Paste1")->trigger();
+  EXPECT_EQ(view->model()->index(0, 1).data().toString(), "11");
+  EXPECT_EQ(view->model()->index(0, 2).data().toString(), "12");
+  EXPECT_EQ(view->model()->index(0, 0).data().toString(), before[1][0]);
+}
+
 TEST(Editing, CsvExportIsTheDumpAndImportIsOneStep) {
   ottest::TempDir dir;
   Window w;
