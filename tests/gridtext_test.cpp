@@ -39,6 +39,30 @@ TEST(GridText, CsvRoundTripKeepsEveryCell) {
   }
 }
 
+TEST(GridText, CellsTextWritesTheListedRowsAndColumnsStraightFromTheGrid) {
+  ot::StringGrid g(4, 5);
+  for (int r = 0; r < 5; ++r)
+    for (int c = 0; c < 4; ++c) g.Cells(c, r) = std::to_string(r) + (c % 2 ? ",x" : "") + std::to_string(c);
+  // Rows in the order a sorted view shows them; a column and a row outside the grid are empty.
+  const std::vector<int> rows = {4, 1, 3, 7};
+  const GridRows expected = {{"4,x1", "42", "4,x3", ""},
+                             {"1,x1", "12", "1,x3", ""},
+                             {"3,x1", "32", "3,x3", ""},
+                             {"", "", "", ""}};
+  for (auto format : {GridFormat::Csv, GridFormat::Tsv})
+    EXPECT_EQ(ot::WriteCellsText(g, rows, 1, 4, format, GridEncoding::Utf8),
+              ot::WriteRowsText(expected, format, GridEncoding::Utf8));
+  EXPECT_EQ(ot::WriteCellsText(g, rows, 2, 1, GridFormat::Tsv, GridEncoding::Gbk), "\n\n\n\n");
+  // A cell TSV cannot hold is named by its place in the text written.
+  g.Cells(2, 3) = "a\tb";
+  try {
+    ot::WriteCellsText(g, rows, 1, 4, GridFormat::Tsv, GridEncoding::Gbk);
+    ADD_FAILURE() << "a tab was written as TSV";
+  } catch (const ot::DataError& e) {
+    EXPECT_NE(std::string(e.what()).find("row 2, column 1"), std::string::npos) << e.what();
+  }
+}
+
 TEST(GridText, ReadAcceptsLineEndsAndByteOrderMark) {
   const GridRows expected = {{"a", "b"}, {"c", ""}};
   for (const char* text : {"a,b\nc,\n", "a,b\r\nc,\r\n", "a,b\nc,", "\xEF\xBB\xBF" "a,b\nc,\n"}) {

@@ -91,6 +91,23 @@ std::string WriteRowsText(const GridRows& rows, GridFormat format, GridEncoding 
   return WriteText(rows.size(), 0, At{rows}, format, encoding);
 }
 
+std::string WriteCellsText(const StringGrid& grid, std::span<const int> rows, int left, int right,
+                           GridFormat format, GridEncoding encoding) {
+  struct At {
+    const StringGrid& g;
+    std::span<const int> rows;
+    int left;
+    std::string_view operator()(size_t c, size_t r) const {
+      const int col = left + static_cast<int>(c);
+      const int row = rows[r];
+      return g.Contains(col, row) ? g.Cells(col, row) : std::string_view();
+    }
+    size_t ColsOf(size_t) const { return 0; }  // no columns: every line is empty
+  };
+  const size_t cols = right >= left ? static_cast<size_t>(right - left + 1) : 0;
+  return WriteText(rows.size(), cols, At{grid, rows, left}, format, encoding);
+}
+
 namespace {
 
 // Reads grid text in one pass and hands each field, converted to code page 936, to the sink:

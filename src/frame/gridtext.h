@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,11 @@ using GridRows = std::vector<std::vector<std::string>>;
 std::string WriteGridText(const StringGrid& grid, GridFormat format, GridEncoding encoding);
 // Writes rows of cells (code page 936 bytes) the same way.
 std::string WriteRowsText(const GridRows& rows, GridFormat format, GridEncoding encoding);
+// Writes columns left to right of the grid's rows listed, in the order listed, the same way
+// (a cell outside the grid is written empty), straight from the grid. Rows and columns in
+// messages count from 0 within the text written.
+std::string WriteCellsText(const StringGrid& grid, std::span<const int> rows, int left, int right,
+                           GridFormat format, GridEncoding encoding);
 
 // Parses grid text into rows of cells (code page 936 bytes). Accepts LF and CR LF line ends
 // and a UTF-8 byte-order mark (Utf8 only). Throws DataError naming the line for unbalanced

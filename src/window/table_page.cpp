@@ -706,16 +706,13 @@ void TablePage::copyCells() {
     emit statusMessage(QStringLiteral("只能复制一个矩形区域"));
     return;
   }
-  const ot::StringGrid& grid = model()->grid();
-  ot::GridRows rows;
-  for (int shown = rect->top; shown <= rect->bottom; ++shown) {
-    const int r = model()->gridRow(shown);
-    auto& line = rows.emplace_back();
-    for (int c = rect->left; c <= rect->right; ++c)
-      line.emplace_back(grid.Contains(c, r) ? grid.Cells(c, r) : std::string_view());
-  }
+  // The records shown in the selected rows, written straight from the grid.
+  std::vector<int> rows;
+  rows.reserve(static_cast<size_t>(rect->rows()));
+  for (int shown = rect->top; shown <= rect->bottom; ++shown) rows.push_back(model()->gridRow(shown));
   try {
-    const std::string text = ot::WriteRowsText(rows, ot::GridFormat::Tsv, ot::GridEncoding::Utf8);
+    const std::string text = ot::WriteCellsText(model()->grid(), rows, rect->left, rect->right,
+                                                ot::GridFormat::Tsv, ot::GridEncoding::Utf8);
     QGuiApplication::clipboard()->setText(Utf8(text));
     emit statusMessage(QStringLiteral("已复制 %1 行 %2 列").arg(rect->rows()).arg(rect->cols()));
   } catch (const std::exception& e) {
@@ -729,7 +726,9 @@ void TablePage::pasteCells() {
   if (clip.isEmpty()) return;
   ot::GridRows rows;
   try {
-    rows = ot::ReadGridText(clip.toStdString(), ot::GridFormat::Tsv, ot::GridEncoding::Utf8);
+    const QByteArray utf8 = clip.toUtf8();
+    rows = ot::ReadGridText({utf8.constData(), static_cast<size_t>(utf8.size())}, ot::GridFormat::Tsv,
+                            ot::GridEncoding::Utf8);
   } catch (const std::exception& e) {
     emit statusMessage(QStringLiteral("无法粘贴: %1").arg(Utf8(e.what())));
     return;
