@@ -11,16 +11,17 @@
 #include <QPushButton>
 #include <QUndoStack>
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 #include "figures.h"
 #include "frame/cell_change.h"
 #include "frame/grid_search.h"
 #include "frame/gridtext.h"
-#include "frame/intconv.h"
 #include "window/find_bar.h"
 #include "window/grid_model.h"
 #include "window/main_form.h"
@@ -92,10 +93,12 @@ struct OpenEditor {
   }
   ~OpenEditor() { form.setPort(nullptr); }
 
-  // What a user sees once the change is through: the events handled and the grid painted.
+  // What a user sees once the change is through: the grid painted and the events the change
+  // posted handled (the other widgets' updates among them). The viewport is painted first,
+  // so that the event loop does not paint it a second time.
   void Settle() {
-    App().processEvents();
     page->view()->viewport()->repaint();
+    App().processEvents();
   }
   const ot::StringGrid& grid() const { return page->model()->grid(); }
 };
@@ -163,30 +166,33 @@ std::vector<Figure> SortFilterFigures(OpenEditor& e) {
     e.page->clearFilters();
     e.Settle();
   }
-  // The baselines work on the column's values already parsed into integers (the parse is
-  // not timed): a std::stable_sort of (value, row) pairs, copied afresh for each run, and
-  // one linear scan of the values against > 100 collecting the rows that pass.
+  // The baselines start from the column's cells, as the view does: a std::stable_sort of
+  // (value, row) pairs, each cell's text parsed once with std::from_chars (cells without a
+  // number last), and one linear scan that parses each cell and keeps the rows above 100.
   const ot::StringGrid& grid = e.grid();
   struct Keyed {
     int64_t key;
     int row;
   };
-  std::vector<Keyed> values;
-  for (int r = 1; r < grid.RowCount(); ++r)
-    values.push_back({ot::TryStrToInt(grid.Cells(kNumberColumn, r)).value_or(INT64_MAX), r});
-  std::vector<Keyed> work;
+  auto value = [&](int r) {
+    const std::string_view cell = grid.Cells(kNumberColumn, r);
+    int64_t v = 0;
+    const auto [end, error] = std::from_chars(cell.data(), cell.data() + cell.size(), v);
+    return error == std::errc() && end == cell.data() + cell.size() ? std::optional<int64_t>(v) : std::nullopt;
+  };
+  std::vector<Keyed> keyed;
   std::vector<int> rows;
-  rows.reserve(values.size());
-  const double sortCore = MedianMs(
-      21,
-      [&] {
-        std::stable_sort(work.begin(), work.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
-      },
-      [&] { work = values; });
+  keyed.reserve(static_cast<size_t>(grid.RowCount()));
+  rows.reserve(static_cast<size_t>(grid.RowCount()));
+  const double sortCore = MedianMs(21, [&] {
+    keyed.clear();
+    for (int r = 1; r < grid.RowCount(); ++r) keyed.push_back({value(r).value_or(INT64_MAX), r});
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+  });
   const double scanCore = MedianMs(21, [&] {
     rows.clear();
-    for (const Keyed& v : values)
-      if (v.key != INT64_MAX && v.key > 100) rows.push_back(v.row);
+    for (int r = 1; r < grid.RowCount(); ++r)
+      if (const auto v = value(r); v && *v > 100) rows.push_back(r);
   });
   return {{"window: sort of the Kor 1.02B grid by a number column", Median(sorted), sortCore, 3.0, "ms"},
           {"window: filter of the Kor 1.02B grid by \">100\" on that column", Median(filtered), scanCore,
@@ -215,18 +221,19 @@ std::vector<Figure> ClipboardFigures(OpenEditor& e) {
     // Pasted back, the cells are what they were.
     if (stack->count() != 0) throw std::runtime_error("pasting the copy back changed cells");
   }
-  // The core alone: the text write of the same cells (the data rows, every column), and
-  // the read of the text the copy made.
-  ot::StringGrid cells = e.grid();
-  cells.RemoveRows(0, 1);
+  // The core alone: the text write of the same cells (every column of the data rows, as the
+  // copy writes them), and the read of the text the copy made.
+  std::vector<int> all;
+  for (int r = 1; r < e.grid().RowCount(); ++r) all.push_back(r);
   const std::string utf8 = text.toStdString();
   const double writeCore = MedianMs(5, [&] {
-    const std::string out = ot::WriteGridText(cells, ot::GridFormat::Tsv, ot::GridEncoding::Utf8);
+    const std::string out = ot::WriteCellsText(e.grid(), all, 0, e.grid().ColCount() - 1,
+                                               ot::GridFormat::Tsv, ot::GridEncoding::Utf8);
     if (out.size() != utf8.size()) throw std::runtime_error("the core wrote other text");
   });
   const double readCore = MedianMs(5, [&] {
     const ot::GridRows rows = ot::ReadGridText(utf8, ot::GridFormat::Tsv, ot::GridEncoding::Utf8);
-    if (rows.size() != 8192) throw std::runtime_error("the core read other rows");
+    if (rows.size() != all.size()) throw std::runtime_error("the core read other rows");
   });
   view->clearSelection();
   return {{"window: select all and copy of the Kor 1.02B grid", Median(copied), writeCore, 2.0, "ms"},
