@@ -774,15 +774,28 @@ void TablePage::pasteCells() {
 
 void TablePage::clearCells() {
   const ot::StringGrid& grid = model()->grid();
+  // The selected cells (model row, column) read from the selection's ranges, not as one
+  // index each: a whole grid selected is a single range.
+  std::vector<std::pair<int, int>> cells;
+  for (const QItemSelectionRange& range : view_->selectionModel()->selection())
+    for (int r = range.top(); r <= range.bottom(); ++r)
+      for (int c = range.left(); c <= range.right(); ++c) cells.emplace_back(r, c);
+  if (cells.empty() && view_->currentIndex().isValid())
+    cells.emplace_back(view_->currentIndex().row(), view_->currentIndex().column());
+  // One range is in order already.
+  if (!std::is_sorted(cells.begin(), cells.end())) std::sort(cells.begin(), cells.end());
+  // The core row of a cell that clearing changes, else -1. The number column is not
+  // selectable and never cleared; empty cells stay as they are.
+  auto cleared = [&](int row, int c) {
+    const int r = model()->gridRow(row);
+    return c >= 1 && r >= 1 && grid.Contains(c, r) && !grid.Cells(c, r).empty() ? r : -1;
+  };
+  // Counted first, so that the changes are stored once, in the room they need.
   std::vector<ot::CellChange> changes;
-  QModelIndexList cells = view_->selectionModel()->selectedIndexes();
-  if (cells.isEmpty() && view_->currentIndex().isValid()) cells << view_->currentIndex();
-  std::sort(cells.begin(), cells.end());
-  for (const QModelIndex& i : cells) {
-    const int c = i.column();
-    const int r = model()->gridRow(i.row());
-    if (c >= 1 && r >= 1 && grid.Contains(c, r)) changes.push_back({c, r, std::string(grid.Cells(c, r)), std::string()});
-  }
+  changes.reserve(static_cast<size_t>(
+      std::count_if(cells.begin(), cells.end(), [&](const auto& cell) { return cleared(cell.first, cell.second) >= 0; })));
+  for (const auto& [row, c] : cells)
+    if (const int r = cleared(row, c); r >= 0) changes.push_back({c, r, std::string(grid.Cells(c, r)), std::string()});
   pushChanges(std::move(changes), QStringLiteral("清除"));
 }
 
