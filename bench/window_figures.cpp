@@ -16,6 +16,7 @@
 #include <fstream>
 
 #include "figures.h"
+#include "window_bench.h"
 #include "formats/formats.h"
 #include "frame/cp936.h"
 #include "window/grid_model.h"
@@ -25,27 +26,6 @@
 
 namespace otbench {
 namespace {
-
-class BenchPort : public WindowPort {
- public:
-  std::string path;
-  std::optional<std::string> ChooseFile(ot::FileDialog) override { return path; }
-  void ShowMessage(std::string_view, std::string_view) override {}
-  void ShowError(const QString&) override {}
-  // The benchmarks make no edits; a question would mean a changed page, which is dropped.
-  UnsavedAnswer AskUnsaved(const QString&) override { return UnsavedAnswer::Discard; }
-  std::optional<int> AskRow(int, int) override { return std::nullopt; }
-};
-
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "ot-bench";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = QApplication::instance()
-                                 ? static_cast<QApplication*>(QApplication::instance())
-                                 : new QApplication(argc, argv);
-  return *app;
-}
 
 constexpr int kScreenWidth = 1920;
 constexpr int kScreenHeight = 1080;

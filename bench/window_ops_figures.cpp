@@ -6,26 +6,26 @@
 // core alone, in the same run.
 #include <QApplication>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QUndoStack>
+#include <time.h>
+
 #include <algorithm>
 #include <charconv>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <stdexcept>
 
 #include "figures.h"
+#include "window_bench.h"
 #include "frame/cell_change.h"
 #include "frame/grid_search.h"
 #include "frame/gridtext.h"
 #include "window/find_bar.h"
 #include "window/grid_model.h"
 #include "window/main_form.h"
-#include "window/qt_port.h"
 #include "window/table_page.h"
 
 namespace otbench {
@@ -36,40 +36,39 @@ namespace {
 constexpr int kNumberColumn = 3;
 const char kDigit[] = "7";
 const char kReplacement[] = "8";
-
-class OpsPort : public WindowPort {
- public:
-  std::string path;
-  std::optional<std::string> ChooseFile(ot::FileDialog) override { return path; }
-  void ShowMessage(std::string_view, std::string_view) override {}
-  void ShowError(const QString&) override {}
-  UnsavedAnswer AskUnsaved(const QString&) override { return UnsavedAnswer::Discard; }
-  std::optional<int> AskRow(int, int) override { return std::nullopt; }
-};
-
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "ot-bench";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = QApplication::instance()
-                                 ? static_cast<QApplication*>(QApplication::instance())
-                                 : new QApplication(argc, argv);
-  return *app;
-}
+// Runs of each window command; the figure is their median.
+constexpr int kRuns = 7;
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
 }
 
+// Processor time of the whole process in milliseconds (its threads included): steadier than
+// wall time on a shared machine, as the core benchmarks measure.
+class CpuTimer {
+ public:
+  CpuTimer() { start(); }
+  void start() { start_ = Now(); }
+  double ms() const { return Now() - start_; }
+
+ private:
+  static double Now() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+  }
+  double start_ = 0;
+};
+
 // Milliseconds of f, the median of `runs`; before, when given, runs untimed ahead of each.
 double MedianMs(int runs, const std::function<void()>& f, const std::function<void()>& before = {}) {
   std::vector<double> ms;
   for (int i = 0; i < runs; ++i) {
     if (before) before();
-    const auto start = std::chrono::steady_clock::now();
+    const CpuTimer t;
     f();
-    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    ms.push_back(t.ms());
   }
   return Median(ms);
 }
@@ -77,7 +76,7 @@ double MedianMs(int runs, const std::function<void()>& f, const std::function<vo
 // The editor with the Kor 1.02B item table open on the item page.
 struct OpenEditor {
   TMainForm form;
-  OpsPort port;
+  BenchPort port;
   TablePage* page = nullptr;
 
   explicit OpenEditor(const std::string& file) {
@@ -112,28 +111,32 @@ std::vector<Figure> ReplaceFigures(OpenEditor& e) {
   replaceEdit->setText(QString::fromLatin1(kReplacement));
   QUndoStack* stack = e.page->undoStack();
   std::vector<double> replaced, undone;
-  for (int i = 0; i < 5; ++i) {
-    QElapsedTimer t;
-    t.start();
+  for (int i = 0; i < kRuns; ++i) {
+    CpuTimer t;
     replaceAll->click();
     e.Settle();
-    replaced.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+    replaced.push_back(t.ms());
     if (stack->count() != 1) throw std::runtime_error("replace all made no step");
     t.start();
     stack->undo();
     e.Settle();
-    undone.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+    undone.push_back(t.ms());
     stack->clear();
   }
-  // The core alone: the same replace on a copy of the grid, its changes written to it.
+  // The core alone: the same replace on a copy of the grid, its changes written to it and
+  // kept (as the history keeps them) until the next run.
   ot::StringGrid copy = e.grid();
+  std::vector<ot::CellChange> changes;
   const double core = MedianMs(
       5,
       [&] {
-        const std::vector<ot::CellChange> changes = ot::ReplaceAll(copy, kDigit, kReplacement, {});
+        changes = ot::ReplaceAll(copy, kDigit, kReplacement, {});
         ot::ApplyCellChanges(copy, changes, false);
       },
-      [&] { copy = e.grid(); });
+      [&] {
+        copy = e.grid();
+        changes = {};
+      });
   return {{"window: replace all of one digit across the Kor 1.02B grid", Median(replaced), core,
            2.0, "ms"},
           {"window: undo of that replace all", Median(undone), core, 2.0, "ms"}};
@@ -142,12 +145,11 @@ std::vector<Figure> ReplaceFigures(OpenEditor& e) {
 std::vector<Figure> SortFilterFigures(OpenEditor& e) {
   // A press on the column's title sorts ascending; two more bring the file's order back.
   std::vector<double> sorted;
-  for (int i = 0; i < 5; ++i) {
-    QElapsedTimer t;
-    t.start();
+  for (int i = 0; i < kRuns; ++i) {
+    CpuTimer t;
     e.page->cycleSort(kNumberColumn);
     e.Settle();
-    sorted.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+    sorted.push_back(t.ms());
     if (e.page->model()->sort().Order != ot::SortOrder::Ascending) throw std::runtime_error("no sort");
     e.page->cycleSort(kNumberColumn);
     e.page->cycleSort(kNumberColumn);
@@ -156,12 +158,11 @@ std::vector<Figure> SortFilterFigures(OpenEditor& e) {
   QLineEdit* box = e.page->filterBox(kNumberColumn);
   if (!box) throw std::runtime_error("no filter box");
   std::vector<double> filtered;
-  for (int i = 0; i < 5; ++i) {
-    QElapsedTimer t;
-    t.start();
+  for (int i = 0; i < kRuns; ++i) {
+    CpuTimer t;
     box->setText(QStringLiteral(">100"));
     e.Settle();
-    filtered.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+    filtered.push_back(t.ms());
     if (e.page->model()->rowCount() == e.page->model()->recordCount()) throw std::runtime_error("no filter");
     e.page->clearFilters();
     e.Settle();
@@ -204,20 +205,22 @@ std::vector<Figure> ClipboardFigures(OpenEditor& e) {
   QUndoStack* stack = e.page->undoStack();
   std::vector<double> copied, pasted;
   QString text;
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < kRuns; ++i) {
+    // Each select all changes the selection, as a user's first one does.
+    view->clearSelection();
     QGuiApplication::clipboard()->clear();
-    QElapsedTimer t;
-    t.start();
+    e.Settle();
+    CpuTimer t;
     view->selectAll();
     e.page->copyCells();
     e.Settle();
-    copied.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+    copied.push_back(t.ms());
     text = QGuiApplication::clipboard()->text();
     if (text.isEmpty()) throw std::runtime_error("nothing was copied");
     t.start();
     e.page->pasteCells();
     e.Settle();
-    pasted.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+    pasted.push_back(t.ms());
     // Pasted back, the cells are what they were.
     if (stack->count() != 0) throw std::runtime_error("pasting the copy back changed cells");
   }
