@@ -1,17 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The delegate that draws a page's grid cells. An ordinary cell is drawn directly: its
 // background when it has one, its text from glyphs laid out once and reused across frames
-// (keyed by the cell's bytes), no style call. A text wider than its cell is elided by cutting
-// its glyphs and adding an ellipsis, without a second layout. A cell whose text holds a line
-// break or a tab, and the cell with the focus, are drawn by the style. Marked cells (a value
+// (keyed by the cell's bytes), no style call; a text wider than its cell is elided once for
+// that width. A cell whose text holds a line break or a tab, and the cell with the focus, are
+// drawn by the style. Marked cells (a value
 // Save refuses or stores differently) get a corner in the colour of their mark, which stays
 // in sight when the cell is selected and its background is the selection's.
 #pragma once
 
 #include <QFont>
-#include <QGlyphRun>
-#include <QList>
-#include <QRawFont>
+#include <QStaticText>
 #include <QStyledItemDelegate>
 #include <string>
 #include <string_view>
@@ -31,28 +29,15 @@ class CellDelegate : public QStyledItemDelegate {
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
   struct Glyphs {
-    QList<QGlyphRun> runs;  // positions from the line's top left corner
-    qreal width = 0;
+    QStaticText text;
+    int width = 0;
     int height = 0;
     bool plain = true;  // no line break or tab: one line, drawn directly
     // The text elided to fit `elidedWidth` pixels, made when a cell that narrow shows it.
-    QList<QGlyphRun> elided;
+    QStaticText elided;
     int elidedWidth = -1;
   };
   Glyphs& glyphsOf(int col, int row, const QFont& font) const;
-  static Glyphs LaidOut(const QString& text, const QFont& font);
-  // The glyphs of "-" and the ten digits in a font, to set numbers without a text layout.
-  struct Digits {
-    QRawFont font;  // invalid: numbers are laid out as other texts
-    quint32 glyph[11] = {};
-    qreal advance[11] = {};
-    qreal baseline = 0;
-    int height = 0;
-    static Digits For(const QFont& font);
-    Glyphs Of(std::string_view number) const;
-  };
-  mutable Digits digits_;
-  mutable QGlyphRun ellipsis_;
 
   GridModel* model_;
   // Laid-out texts by cell bytes (a leading 'x' for a cell shown in hexadecimal); emptied when
