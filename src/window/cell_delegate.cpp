@@ -3,6 +3,7 @@
 
 #include <QPainter>
 #include <QStyle>
+#include <cmath>
 
 #include "window/grid_model.h"
 #include "window/grid_view.h"
@@ -11,7 +12,9 @@ namespace {
 
 // The text margin the style leaves on either side of a cell's text.
 constexpr int kTextMargin = 3;
-constexpr size_t kMaxGlyphs = 50000;
+// About ten screens of distinct texts (a few MiB); scrolling through the largest message file
+// empties it now and then rather than keeping every entry's glyphs.
+constexpr size_t kMaxGlyphs = 20000;
 
 QPalette::ColorGroup GroupOf(const QStyleOptionViewItem& option) {
   if (!(option.state & QStyle::State_Enabled)) return QPalette::Disabled;
