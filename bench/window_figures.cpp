@@ -95,7 +95,11 @@ double FloorPaint(const Screen& s, QImage& image) {
   p.setFont(s.font);
   p.setPen(QColor(0xd8, 0xd8, 0xd8));
   for (int y : s.rowLines) p.drawLine(0, y, s.size.width(), y);
-  for (int x : s.colLines) p.drawLine(x, 0, x, s.size.height());
+  // Vertical lines in pieces of 64 pixels, as the grid draws them: the raster engine hands
+  // anything taller than 96 rows to its thread pool, which costs more than a thin line.
+  for (int x : s.colLines)
+    for (int top = 0; top < s.size.height(); top += 64)
+      p.drawLine(x, top, x, std::min(s.size.height() - 1, top + 63));
   p.setPen(Qt::black);
   for (const auto& [rect, text] : s.cells)
     p.drawText(rect.adjusted(3, 0, -3, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
