@@ -107,7 +107,8 @@ double FloorPaint(const Screen& s, QImage& image) {
   return MillisecondsOf(timer);
 }
 
-// An editor at the benchmarks' screen size with `file` open on its page.
+// An editor shown at the benchmarks' screen size on its start page; its Open command opens
+// `file`.
 struct OpenEditor {
   TMainForm form;
   BenchPort port;
