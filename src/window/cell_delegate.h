@@ -3,9 +3,9 @@
 // background when it has one, its text from glyphs laid out once and reused across frames
 // (keyed by the cell's bytes), no style call; a text wider than its cell is elided once for
 // that width. A cell whose text holds a line break or a tab, and the cell with the focus, are
-// drawn by the style. Marked cells (a value
-// Save refuses or stores differently) get a corner in the colour of their mark, which stays
-// in sight when the cell is selected and its background is the selection's.
+// drawn by the style. Marked cells (a value Save refuses or stores differently) get a corner
+// in the colour of their mark, which stays in sight when the cell is selected and its
+// background is the selection's.
 #pragma once
 
 #include <QFont>

@@ -412,12 +412,17 @@ void TablePage::keepCell(ot::CellPos cell) {
   if (cell.Row >= 1 && model()->modelRow(cell.Row) >= 0) view_->showCell(cell.Col, cell.Row);
 }
 
-void TablePage::buildBottomRow() {
+QVBoxLayout* TablePage::pageLayout(int spacing) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 4, 4);
-  layout->setSpacing(7);
+  layout->setSpacing(spacing);
   layout->addWidget(buildFilterRow());
   layout->addWidget(view_, 1);
+  return layout;
+}
+
+void TablePage::buildBottomRow() {
+  QVBoxLayout* layout = pageLayout(7);
   for (const BottomRow& row : kBottomRows) {
     if (row.page != page_) continue;
     auto* line = new QHBoxLayout;
@@ -429,11 +434,7 @@ void TablePage::buildBottomRow() {
 }
 
 void TablePage::buildFilterControls() {
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 4, 4);
-  layout->setSpacing(4);
-  layout->addWidget(buildFilterRow());
-  layout->addWidget(view_, 1);
+  QVBoxLayout* layout = pageLayout(4);
   auto* line = new QHBoxLayout;
   line->setContentsMargins(8, 0, 0, 0);
   line->setSpacing(7);
@@ -458,11 +459,7 @@ void TablePage::buildFilterControls() {
 }
 
 void TablePage::buildMessageControls() {
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 4, 4);
-  layout->setSpacing(5);
-  layout->addWidget(buildFilterRow());
-  layout->addWidget(view_, 1);
+  QVBoxLayout* layout = pageLayout(5);
 
   auto* group1 = Named(new QGroupBox(QStringLiteral("类型,序号,文本"), this), "WtfGroupBox1");
   group1->setFixedHeight(44 + kGroupCaptionShift);

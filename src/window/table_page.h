@@ -23,6 +23,7 @@ class QMenu;
 class QPushButton;
 class QUndoGroup;
 class QUndoStack;
+class QVBoxLayout;
 
 // What the window's design says about a page: its tab sheet, caption and grid.
 struct PageDesign {
@@ -139,6 +140,8 @@ class TablePage : public QWidget {
   void applyFilters();
   // After the rows shown were chosen anew: CELL (core numbers) stays current when shown.
   void keepCell(ot::CellPos cell);
+  // The page's layout, `spacing` between its rows: the filter row and the grid first.
+  QVBoxLayout* pageLayout(int spacing);
   void buildBottomRow();
   void buildFilterControls();
   void buildMessageControls();
