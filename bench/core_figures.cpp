@@ -251,11 +251,6 @@ OT_BENCH(BM_Memcpy);
 OT_BENCH(BM_FindMissKor);
 OT_BENCH(BM_FindBaseline);
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 }  // namespace
 
 std::string BenchMessageFile(size_t bytes) {

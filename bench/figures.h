@@ -3,6 +3,7 @@
 // same run, and the target the ratio (or the value) must meet.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <map>
 #include <string>
@@ -19,6 +20,12 @@ struct Figure {
   double Ratio() const { return baseline > 0 ? value / baseline : value; }
   bool Met() const { return Ratio() <= target; }
 };
+
+// The median of measurements (the upper one of an even count).
+inline double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
 
 // Median real time in microseconds of each Google Benchmark run, by benchmark name.
 using Medians = std::map<std::string, double>;

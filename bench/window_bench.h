@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "window/main_form.h"
 #include "window/qt_port.h"
 
 namespace otbench {
@@ -33,5 +34,25 @@ inline QApplication& App() {
                                  : new QApplication(argc, argv);
   return *app;
 }
+
+// The size of the screen the window benchmarks run on.
+constexpr int kScreenWidth = 1920;
+constexpr int kScreenHeight = 1080;
+
+// An editor shown at the benchmarks' screen size on its start page; its Open command opens
+// `file`.
+struct ShownEditor {
+  QApplication& app = App();  // before the window is made
+  TMainForm form;
+  BenchPort port;
+  explicit ShownEditor(const std::string& file) {
+    port.path = file;
+    form.setPort(&port);
+    form.resize(kScreenWidth, kScreenHeight);
+    form.show();
+    App().processEvents();
+  }
+  ~ShownEditor() { form.setPort(nullptr); }
+};
 
 }  // namespace otbench

@@ -27,15 +27,7 @@
 namespace otbench {
 namespace {
 
-constexpr int kScreenWidth = 1920;
-constexpr int kScreenHeight = 1080;
-
 double MillisecondsOf(const QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e6; }
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 // What one screen of a grid view shows: the rectangle and text of every visible cell, titles
 // and the frozen number column included, in the view's coordinates, with the view's font.
@@ -107,19 +99,9 @@ double FloorPaint(const Screen& s, QImage& image) {
   return MillisecondsOf(timer);
 }
 
-// An editor shown at the benchmarks' screen size on its start page; its Open command opens
-// `file`.
-struct OpenEditor {
-  TMainForm form;
-  BenchPort port;
-  explicit OpenEditor(const std::string& file) {
-    port.path = file;
-    form.setPort(&port);
-    form.resize(kScreenWidth, kScreenHeight);
-    form.show();
-    App().processEvents();
-  }
-  ~OpenEditor() { form.setPort(nullptr); }
+// A shown editor and the grid view of its page in front.
+struct OpenEditor : ShownEditor {
+  using ShownEditor::ShownEditor;
   GridView* view() { return form.gridView(form.state().ActivePageIndex); }
 };
 
@@ -201,20 +183,12 @@ double TableWidgetUntilPainted(const std::string& file) {
 // Run by a child ot-bench (--editor-memory FILE or "none"): the editor with FILE open and
 // painted, then exit, so that the parent reads its peak memory.
 int EditorMemoryChild(const char* file) {
-  App();
-  TMainForm form;
-  BenchPort port;
-  form.setPort(&port);
-  form.resize(kScreenWidth, kScreenHeight);
-  form.show();
-  App().processEvents();
+  OpenEditor editor(file);
   if (std::strcmp(file, "none") != 0) {
-    port.path = file;
-    form.OpenBtnClick();
-    form.gridView(form.state().ActivePageIndex)->viewport()->repaint();
+    editor.form.OpenBtnClick();
+    editor.view()->viewport()->repaint();
   }
   App().processEvents();
-  form.setPort(nullptr);
   return 0;
 }
 

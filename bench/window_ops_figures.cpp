@@ -40,11 +40,6 @@ const char kReplacement[] = "8";
 // Runs of each window command; the figure is their median.
 constexpr int kRuns = 7;
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 // Processor time of the whole process in milliseconds (its threads included): steadier than
 // wall time on a shared machine, as the core benchmarks measure.
 class CpuTimer {
@@ -75,23 +70,15 @@ double MedianMs(int runs, const std::function<void()>& f, const std::function<vo
 }
 
 // The editor with the Kor 1.02B item table open on the item page.
-struct OpenEditor {
-  TMainForm form;
-  BenchPort port;
+struct OpenEditor : ShownEditor {
   TablePage* page = nullptr;
 
-  explicit OpenEditor(const std::string& file) {
-    port.path = file;
-    form.setPort(&port);
-    form.resize(1920, 1080);
-    form.show();
-    App().processEvents();
+  explicit OpenEditor(const std::string& file) : ShownEditor(file) {
     form.OpenBtnClick();
     page = form.tablePage(ot::kItemPage);
     if (!page || page->model()->recordCount() != 8192) throw std::runtime_error("the item table did not open");
     Settle();
   }
-  ~OpenEditor() { form.setPort(nullptr); }
 
   // What a user sees once the change is through: the grid painted and the events the change
   // posted handled (the other widgets' updates among them). The viewport is painted first,
