@@ -91,7 +91,6 @@ class GridModel : public QAbstractTableModel {
   // The grid of another file the page is compared with (not owned), or nullptr: a cell that
   // differs from it is drawn marked, with the other file's text as its tooltip.
   void setCompareGrid(const ot::StringGrid* other);
-  const ot::StringGrid* compareGrid() const { return compare_; }
   // The background of a cell that differs from the compared file's.
   static QColor compareMarkColor();
   // Whether core data cell (col, row) differs from the compared file's (false without one).
