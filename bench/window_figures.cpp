@@ -85,13 +85,14 @@ double FloorPaint(const Screen& s, QImage& image) {
   QPainter p(&image);
   p.fillRect(image.rect(), Qt::white);
   p.setFont(s.font);
-  p.setPen(QColor(0xd8, 0xd8, 0xd8));
-  for (int y : s.rowLines) p.drawLine(0, y, s.size.width(), y);
-  // Vertical lines in pieces of 64 pixels, as the grid draws them: the raster engine hands
-  // anything taller than 96 rows to its thread pool, which costs more than a thin line.
+  // Lines as rectangles one pixel wide, the cheapest way the raster engine has: a drawn line
+  // goes pixel by pixel and past 96 pixels through the engine's thread pool. Vertical lines
+  // in pieces of 64 pixels, as the grid draws them, so that no fill is handed to threads.
+  const QColor line(0xd8, 0xd8, 0xd8);
+  for (int y : s.rowLines) p.fillRect(0, y, s.size.width(), 1, line);
   for (int x : s.colLines)
     for (int top = 0; top < s.size.height(); top += 64)
-      p.drawLine(x, top, x, std::min(s.size.height() - 1, top + 63));
+      p.fillRect(x, top, 1, std::min(s.size.height() - top, 64), line);
   p.setPen(Qt::black);
   for (const auto& [rect, text] : s.cells)
     p.drawText(rect.adjusted(3, 0, -3, 0), Qt::AlignLeft | Qt::AlignVCenter, text);

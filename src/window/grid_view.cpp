@@ -33,7 +33,8 @@ void SetUpHeaders(QTableView* view) {
 
 // The grid lines of the part of a view's viewport that `event` repaints: the right edge of
 // every visible column and the bottom edge of every visible row, as far as the cells go, in
-// the style's grid colour.
+// the style's grid colour. Each line is a rectangle one pixel wide: the raster engine fills
+// that at once, where a drawn line goes pixel by pixel.
 void PaintGridLines(const QTableView* view, const QPaintEvent* event) {
   const QAbstractItemModel* model = view->model();
   if (!model || model->rowCount() == 0 || model->columnCount() == 0) return;
@@ -49,15 +50,15 @@ void PaintGridLines(const QTableView* view, const QPaintEvent* event) {
   QStyleOptionViewItem option;
   option.initFrom(view);
   QPainter painter(view->viewport());
-  painter.setPen(QColor::fromRgba(static_cast<QRgb>(
-      view->style()->styleHint(QStyle::SH_Table_GridLineColor, &option, view))));
+  const QColor color = QColor::fromRgba(static_cast<QRgb>(
+      view->style()->styleHint(QStyle::SH_Table_GridLineColor, &option, view)));
   int first = rows->visualIndexAt(area.top());
   for (int v = first < 0 ? 0 : first; v < rows->count(); ++v) {
     const int r = rows->logicalIndex(v);
     if (rows->isSectionHidden(r)) continue;
     const int y = rows->sectionViewportPosition(r) + rows->sectionSize(r) - 1;
     if (y > area.bottom()) break;
-    if (y >= area.top()) painter.drawLine(area.left(), y, right, y);
+    if (y >= area.top()) painter.fillRect(area.left(), y, right + 1 - area.left(), 1, color);
   }
   first = cols->visualIndexAt(area.left());
   for (int v = first < 0 ? 0 : first; v < cols->count(); ++v) {
@@ -65,11 +66,11 @@ void PaintGridLines(const QTableView* view, const QPaintEvent* event) {
     if (cols->isSectionHidden(c)) continue;
     const int x = cols->sectionViewportPosition(c) + cols->sectionSize(c) - 1;
     if (x > area.right()) break;
-    // In pieces shorter than the height from which the raster engine hands a fill to its
+    // In pieces shorter than the height from which the raster engine may hand a fill to its
     // thread pool: for a line one pixel wide, waking its threads costs more than the line.
     if (x >= area.left())
       for (int top = area.top(); top <= bottom; top += kLinePiece)
-        painter.drawLine(x, top, x, std::min(bottom, top + kLinePiece - 1));
+        painter.fillRect(x, top, 1, std::min(bottom + 1 - top, kLinePiece), color);
   }
 }
 
