@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "window/application.h"
 #include "window/main_form.h"
 #include "window/qt_port.h"
 
@@ -24,14 +25,15 @@ class BenchPort : public WindowPort {
   std::optional<int> AskRow(int, int) override { return std::nullopt; }
 };
 
-// The application of ot-bench, made on first use.
+// The application of ot-bench, made on first use: the editor's own, so that the window is
+// drawn in the editor's style.
 inline QApplication& App() {
   static int argc = 1;
   static char name[] = "ot-bench";
   static char* argv[] = {name, nullptr};
   static QApplication* app = QApplication::instance()
                                  ? static_cast<QApplication*>(QApplication::instance())
-                                 : new QApplication(argc, argv);
+                                 : new OtApplication(argc, argv);
   return *app;
 }
 

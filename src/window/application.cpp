@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "frame/version.h"
+#include "window/clipped_style.h"
 
 QIcon ApplicationIcon() {
   QIcon icon;
@@ -28,6 +29,7 @@ bool LoadQtTranslations(QCoreApplication& app) {
 
 OtApplication::OtApplication(int& argc, char** argv) : QApplication(argc, argv) {
   LoadQtTranslations(*this);
+  if (QStyle* clipped = ClippedStyle::ForApplication(style())) setStyle(clipped);
   setWindowIcon(ApplicationIcon());
   setApplicationName(QString::fromUtf8(ot::kApplicationTitle.data(),
                                        static_cast<qsizetype>(ot::kApplicationTitle.size())));

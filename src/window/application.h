@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The application object of ot-editor: an error that escapes an event handler is shown in
 // the standard error display (the message with a full stop, captioned with the application
-// title) and the window stays usable.
+// title) and the window stays usable. It draws with ClippedStyle when the style is Fusion.
 #pragma once
 
 #include <QApplication>

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QTabWidget>
 #include <QTest>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "support/support.h"
 #include "window/grid_view.h"
 #include "window/main_form.h"
+#include "window/table_page.h"
 
 // Test failures show a QString as its text.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -109,6 +111,75 @@ inline std::string SaveThroughWindow(Window& w, const ottest::TempDir& dir) {
   w.Find<QAction>("Save1")->trigger();
   EXPECT_TRUE(w.port.errors.empty()) << w.port.errors.front().toStdString();
   return ottest::FileExists(dir.File("window.out")) ? ottest::ReadFile(dir.File("window.out")) : "";
+}
+
+// One layout of a table of fixed records, or the message file (layout -1).
+struct LayoutCase {
+  int page;
+  int layout;
+  std::string name;
+};
+
+inline std::vector<LayoutCase> EveryLayout(const ot::TEditorState& state) {
+  std::vector<LayoutCase> cases;
+  for (int page = 0; page < ot::kPageCount; ++page) {
+    const ot::TableUnit* unit = state.UnitOfPage(page);
+    if (!unit) continue;
+    if (unit->VariableRows()) {
+      cases.push_back({page, -1, std::string(unit->FileName())});
+      continue;
+    }
+    for (size_t l = 0; l < unit->Layouts().size(); ++l)
+      cases.push_back({page, int(l), std::string(unit->FileName()) + " " +
+                                         std::string(unit->Layouts()[l].Name)});
+  }
+  return cases;
+}
+
+// Message entries: serial, type, length, spare, then the keyed text.
+inline std::string MessageFile(const std::vector<std::string>& texts) {
+  std::string wtf = ottest::PatternBytes(28, 9);
+  for (const std::string& text : texts) {
+    wtf += std::string{char(7), char(200), char(text.size()), char(0x55)};
+    wtf += ottest::MessageKeyed(text);
+  }
+  return wtf;
+}
+
+// Opens a file of the case's layout whose plain bytes are `plain` (scrambled as the layout
+// declares); returns the page.
+inline TablePage* OpenCase(Window& w, const ottest::TempDir& dir, const LayoutCase& c,
+                    const std::string& plain) {
+  const ot::TableUnit* unit = w.form.state().UnitOfPage(c.page);
+  const std::string path = dir.File(std::string(unit->FileName()));
+  if (c.layout < 0) {
+    ottest::WriteFile(path, plain);
+  } else {
+    const ot::ScrambledRange s = unit->Layouts()[size_t(c.layout)].Scrambled;
+    ottest::WriteFile(path, ottest::Scramble(plain, size_t(s.Start), size_t(s.Count), size_t(s.RecordLength)));
+  }
+  w.port.answers = {path};
+  w.form.OpenBtnClick();
+  EXPECT_TRUE(w.port.messages.empty());
+  EXPECT_EQ(w.pages()->currentIndex(), c.page);
+  QCoreApplication::processEvents();
+  return w.form.tablePage(c.page);
+}
+
+// Opens a file of every layout in turn, its plain bytes made up, and runs CHECK on its page.
+inline void ForEveryLayout(Window& w,
+                    const std::function<void(const LayoutCase&, const ot::TableUnit&, TablePage*,
+                                             const std::string& plain)>& check) {
+  ottest::TempDir dir;
+  for (const LayoutCase& c : EveryLayout(w.form.state())) {
+    SCOPED_TRACE(c.name);
+    const ot::TableUnit& unit = *w.form.state().UnitOfPage(c.page);
+    const std::string plain =
+        c.layout < 0 ? MessageFile({"first", "second entry", "third"})
+                     : ottest::PatternBytes(size_t(unit.Layouts()[size_t(c.layout)].FileSize),
+                                            uint32_t(17 + c.layout));
+    check(c, unit, OpenCase(w, dir, c, plain), plain);
+  }
 }
 
 }  // namespace wintest

@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "window/clipped_style.h"
+
+#include <QPaintEngine>
+#include <QPainter>
+#include <QStyleFactory>
+#include <QStyleOption>
+
+namespace {
+
+// Spans from which the raster engine hands a fill to its thread pool.
+constexpr int kThreadedSpans = 96;
+// The most rectangles a frame's clip is split into; a frame clipped to more is drawn once.
+constexpr int kMostPieces = 8;
+
+// Set while a control is drawn: a style that draws a part of itself through the proxy again
+// (a scroll bar its arrows, a frame its panel) is already clipped.
+thread_local bool drawing = false;
+
+struct Drawing {
+  Drawing() { drawing = true; }
+  ~Drawing() { drawing = false; }
+};
+
+bool Wrapped(QPainter* painter, const QRect& rect) {
+  return !drawing && painter->isActive() &&
+         (rect.width() >= kThreadedSpans || rect.height() >= kThreadedSpans);
+}
+
+template <class Draw>
+void ClippedTo(QPainter* painter, const QRect& clip, Draw draw) {
+  painter->save();
+  painter->setClipRect(clip, Qt::IntersectClip);
+  draw();
+  painter->restore();
+}
+
+// What `painter` may still draw of `rect`, in the painter's coordinates: the rectangle within
+// the paint engine's clip (the part of the widget being repainted) and the painter's own.
+// Empty when the painter is more than moved, where device and painter pixels differ.
+QRegion DrawableOf(QPainter* painter, const QRect& rect) {
+  const QTransform& device = painter->deviceTransform();
+  if (device.type() > QTransform::TxTranslate) return {};
+  QRegion region(rect);
+  const QRegion system = painter->paintEngine()->systemClip();
+  if (!system.isEmpty())
+    region &= system.translated(-static_cast<int>(device.dx()), -static_cast<int>(device.dy()));
+  if (painter->hasClipping()) region &= painter->clipRegion();
+  return region;
+}
+
+}  // namespace
+
+ClippedStyle::ClippedStyle(QStyle* base) : QProxyStyle(base) {}
+
+QStyle* ClippedStyle::ForApplication(const QStyle* chosen) {
+  if (!chosen || chosen->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0) return nullptr;
+  QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"));
+  return fusion ? new ClippedStyle(fusion) : nullptr;
+}
+
+void ClippedStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                                 const QWidget* widget) const {
+  auto draw = [&] { QProxyStyle::drawPrimitive(element, option, painter, widget); };
+  if (!Wrapped(painter, option->rect)) return draw();
+  const Drawing scope;
+  if (element == PE_FrameTabWidget) {
+    const QRegion region = DrawableOf(painter, option->rect);
+    if (region.rectCount() > 1 && region.rectCount() <= kMostPieces) {
+      for (const QRect& piece : region) ClippedTo(painter, piece, draw);
+      return;
+    }
+  }
+  ClippedTo(painter, option->rect, draw);
+}
+
+void ClippedStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                               const QWidget* widget) const {
+  auto draw = [&] { QProxyStyle::drawControl(element, option, painter, widget); };
+  // The selected tab reaches a pixel beyond its rectangle, over the line under the tabs.
+  const bool tab = element == CE_TabBarTab || element == CE_TabBarTabShape;
+  if (tab || !Wrapped(painter, option->rect)) return draw();
+  const Drawing scope;
+  ClippedTo(painter, option->rect, draw);
+}
+
+void ClippedStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                                      QPainter* painter, const QWidget* widget) const {
+  auto draw = [&] { QProxyStyle::drawComplexControl(control, option, painter, widget); };
+  if (!Wrapped(painter, option->rect)) return draw();
+  const Drawing scope;
+  ClippedTo(painter, option->rect, draw);
+}
