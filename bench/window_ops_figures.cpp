@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
-#include <QSignalBlocker>
 #include <QPushButton>
 #include <QUndoStack>
 #include <time.h>
@@ -24,6 +23,7 @@
 #include "frame/cell_change.h"
 #include "frame/grid_search.h"
 #include "frame/gridtext.h"
+#include "window/filter_row.h"
 #include "window/find_bar.h"
 #include "window/grid_model.h"
 #include "window/main_form.h"
@@ -165,8 +165,7 @@ std::vector<Figure> SortFilterFigures(OpenEditor& e) {
   // handled by both views and their headers); the repaint that follows is a frame like any
   // other, which the scrolling figure measures against its floor. Each run of the window and
   // of its baseline starts just after a repaint, so that both find the cells as cold.
-  QLineEdit* box = e.page->filterBox(kNumberColumn);
-  if (!box) throw std::runtime_error("no filter box");
+  FilterRow* filters = e.page->filterRow();
   std::vector<double> sorted, sortBase, filtered, scanBase;
   for (int i = 0; i < kRuns; ++i) {
     // A press on the column's title sorts ascending; two more bring the file's order back.
@@ -181,14 +180,10 @@ std::vector<Figure> SortFilterFigures(OpenEditor& e) {
     t.start();
     sortCore();
     sortBase.push_back(t.ms());
-    // Typed into the box: the box lays out its own text, then the filter runs on its signal.
-    {
-      const QSignalBlocker typing(box);
-      box->setText(QStringLiteral(">100"));
-    }
+    // What typing into the column's box does once the editor has laid out its own text.
     e.Settle();
     t.start();
-    emit box->textChanged(box->text());
+    filters->setText(kNumberColumn, QStringLiteral(">100"));
     filtered.push_back(t.ms());
     if (e.page->model()->rowCount() == e.page->model()->recordCount()) throw std::runtime_error("no filter");
     e.page->clearFilters();

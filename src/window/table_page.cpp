@@ -31,6 +31,7 @@
 #include "frame/stored_values.h"
 #include "frame/table_unit.h"
 #include "window/cell_delegate.h"
+#include "window/filter_row.h"
 #include "window/grid_history.h"
 #include "window/grid_model.h"
 #include "window/named.h"
@@ -303,10 +304,13 @@ void TablePage::setHexColumn(int col, bool hex) {
   model()->setHexColumn(col, hex);
 }
 
-QWidget* TablePage::buildFilterRow() {
-  filterRow_ = new QWidget(this);
+FilterRow* TablePage::buildFilterRow() {
+  filterRow_ = new FilterRow(this);
   filterRow_->setObjectName(QString::fromLatin1(PageDesignOf(page_).grid) + QStringLiteral("Filters"));
+  filterRow_->editor()->setObjectName(QString::fromLatin1(PageDesignOf(page_).grid) + QStringLiteral("FilterEdit"));
   filterRow_->setFixedHeight(kControlHeight);
+  connect(filterRow_, &FilterRow::textChanged, this, &TablePage::applyFilters);
+  connect(filterRow_, &FilterRow::done, view_, [this] { view_->setFocus(Qt::OtherFocusReason); });
   QHeaderView* header = view_->horizontalHeader();
   connect(header, &QHeaderView::sectionResized, this, &TablePage::placeFilterBoxes);
   connect(header, &QHeaderView::geometriesChanged, this, &TablePage::placeFilterBoxes);
@@ -318,29 +322,18 @@ QWidget* TablePage::buildFilterRow() {
 void TablePage::placeFilterBoxes() {
   if (!filterRow_) return;
   const int cols = model()->columnCount();
-  while (static_cast<int>(filterBoxes_.size()) < cols) {
-    const int col = static_cast<int>(filterBoxes_.size());
-    auto* box = new QLineEdit(filterRow_);
-    box->setObjectName(QStringLiteral("filter%1").arg(col));
-    box->setPlaceholderText(QStringLiteral("筛选"));
-    box->setClearButtonEnabled(false);
-    connect(box, &QLineEdit::textChanged, this, &TablePage::applyFilters);
-    filterBoxes_.push_back(box);
-  }
+  filterRow_->setColumnCount(cols);
   // Each box lies under its title: column 0 stays put like the frozen number column, the
-  // others scroll with the grid and are cut where column 0 covers them. A box is moved,
-  // shown or hidden only when that changes: this runs on every column resize and scroll.
+  // others scroll with the grid and are cut where column 0 covers them.
   const QHeaderView* header = view_->horizontalHeader();
   const int x0 = view_->frameWidth();
   const int frozen = view_->columnWidth(0);
-  for (int c = 0; c < static_cast<int>(filterBoxes_.size()); ++c) {
-    QLineEdit* box = filterBoxes_[static_cast<size_t>(c)];
+  for (int c = 0; c < cols; ++c) {
     QRect place;
-    if (c < cols && !view_->isColumnHidden(c)) {
-      const QString tip = model()->isNumberColumn(c)
-                              ? QStringLiteral("数字: 5, =5, >10, <=3, 10-20, !=0 (也可写 0x1F)")
-                              : QStringLiteral("包含这段文字的行");
-      if (box->toolTip() != tip) box->setToolTip(tip);
+    if (!view_->isColumnHidden(c)) {
+      filterRow_->setBoxToolTip(c, model()->isNumberColumn(c)
+                                       ? QStringLiteral("数字: 5, =5, >10, <=3, 10-20, !=0 (也可写 0x1F)")
+                                       : QStringLiteral("包含这段文字的行"));
       int left = c == 0 ? 0 : header->sectionViewportPosition(c);
       int width = view_->columnWidth(c);
       if (c > 0 && left < frozen) {
@@ -349,16 +342,15 @@ void TablePage::placeFilterBoxes() {
       }
       if (width > 4 && left <= view_->viewport()->width()) place = QRect(x0 + left, 0, width, kControlHeight);
     }
-    if (place.isValid() && box->geometry() != place) box->setGeometry(place);
-    if (box->isVisibleTo(filterRow_) != place.isValid()) box->setVisible(place.isValid());
+    filterRow_->setPlace(c, place);
   }
 }
 
 void TablePage::applyFilters() {
   std::vector<ot::ColumnFilter> filters;
-  for (size_t c = 0; c < filterBoxes_.size(); ++c) {
-    const QString text = filterBoxes_[c]->text().trimmed();
-    if (!text.isEmpty()) filters.push_back({static_cast<int>(c), text.toStdString(), false});
+  for (int c = 0; c < filterRow_->columnCount(); ++c) {
+    const QString text = filterRow_->text(c).trimmed();
+    if (!text.isEmpty()) filters.push_back({c, text.toStdString(), false});
   }
   const ot::CellPos cell = currentCell();
   view_->commitEdit();
@@ -367,15 +359,8 @@ void TablePage::applyFilters() {
   emit statusMessage(shownRowsText());
 }
 
-QLineEdit* TablePage::filterBox(int col) const {
-  return col >= 0 && static_cast<size_t>(col) < filterBoxes_.size() ? filterBoxes_[static_cast<size_t>(col)] : nullptr;
-}
-
 void TablePage::clearFilters() {
-  for (QLineEdit* box : filterBoxes_) {
-    const QSignalBlocker block(box);
-    box->clear();
-  }
+  filterRow_->clearTexts();
   applyFilters();
 }
 

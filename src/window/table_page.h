@@ -19,6 +19,7 @@
 
 class GridModel;
 class QLineEdit;
+class FilterRow;
 class QMenu;
 class QPushButton;
 class QUndoGroup;
@@ -88,8 +89,8 @@ class TablePage : public QWidget {
   bool goToMark(bool forward);
   // A press on column COL's title: ascending, descending, then file order again.
   void cycleSort(int col);
-  // The filter box of column COL (nullptr when there is none); clears every filter box.
-  QLineEdit* filterBox(int col) const;
+  // The filter boxes above the grid; clears every filter box.
+  FilterRow* filterRow() const { return filterRow_; }
   void clearFilters();
   // Columns shown or hidden (column 0 always stays), and number columns in hexadecimal;
   // nothing of it is saved. The item page hides the columns titled "unknown".
@@ -135,7 +136,7 @@ class TablePage : public QWidget {
 
   void buildGrid();
   // The filter boxes above the grid, one per column, kept under their titles.
-  QWidget* buildFilterRow();
+  FilterRow* buildFilterRow();
   void placeFilterBoxes();
   void applyFilters();
   // After the rows shown were chosen anew: CELL (core numbers) stays current when shown.
@@ -162,8 +163,7 @@ class TablePage : public QWidget {
   QUndoStack* stack_ = nullptr;
   std::vector<std::unique_ptr<EditLink>> edits_;
   std::vector<ButtonLink> buttons_;
-  QWidget* filterRow_ = nullptr;
-  std::vector<QLineEdit*> filterBoxes_;
+  FilterRow* filterRow_ = nullptr;
   bool opened_ = false;
   int sizedLayout_ = -1;
   int columnsFor_ = -1;  // the column count the column state was set for  // the layout the column widths were set for

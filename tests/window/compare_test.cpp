@@ -13,6 +13,7 @@
 #include "support/support.h"
 #include "window/grid_model.h"
 #include "window/grid_view.h"
+#include "window/filter_row.h"
 #include "window/table_page.h"
 #include "window_fixture.h"
 
@@ -257,7 +258,7 @@ TEST_F(CompareWindow, F7StepsToTheDifferencesOfTheRowsShownInASortedFilteredView
   EXPECT_EQ(page->currentCell().Row, 4);  // row-major in the grid, shown where the sort put it
   EXPECT_EQ(view->currentIndex().row(), 0);
   // With entry 4 filtered out, F7 passes over its difference to entry 1's.
-  page->filterBox(0)->setText(QStringLiteral("<4"));
+  page->filterRow()->setText(0, QStringLiteral("<4"));
   page->showCell(1, 3);
   next->trigger();
   EXPECT_EQ(page->currentCell().Row, 1);

@@ -11,6 +11,7 @@
 
 #include "support/support.h"
 #include "window/clipped_style.h"
+#include "window/filter_row.h"
 #include "window/table_page.h"
 #include "window_fixture.h"
 
@@ -54,17 +55,22 @@ TEST(WindowStyle, DrawsFusionsPixelsOnEveryPage) {
   if (!IsFusion(QApplication::style())) GTEST_SKIP() << "the tests run in another style";
   Window w;
   w.form.resize(1500, 900);
+  // A text cursor that blinks between two pictures would be a difference.
+  const int flash = QApplication::cursorFlashTime();
+  QApplication::setCursorFlashTime(0);
   {
     SCOPED_TRACE("start page");
     ExpectDrawnAlike(w.form);
   }
   ForEveryLayout(w, [&](const LayoutCase&, const ot::TableUnit&, TablePage* page, const std::string&) {
     ASSERT_NE(page, nullptr);
-    // A filter with text in the first box, so that a box shows more than its placeholder.
-    if (QLineEdit* box = page->filterBox(0)) box->setText(QStringLiteral(">0"));
+    // A filter being typed in the first box, so that the row shows its editor.
+    page->filterRow()->edit(0);
+    page->filterRow()->editor()->setText(QStringLiteral(">0"));
     ExpectDrawnAlike(w.form);
-    if (QLineEdit* box = page->filterBox(0)) box->clear();
+    page->clearFilters();
   });
+  QApplication::setCursorFlashTime(flash);
 }
 
 TEST(WindowStyle, WrapsOnlyFusion) {

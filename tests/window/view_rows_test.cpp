@@ -20,6 +20,7 @@
 #include "support/support.h"
 #include "window/grid_model.h"
 #include "window/grid_view.h"
+#include "window/filter_row.h"
 #include "window/table_page.h"
 #include "window_fixture.h"
 
@@ -129,9 +130,7 @@ TEST(ViewRows, ATitlePressSortsByValueAndEditsInTheSortedFilteredViewSaveAsApply
   PressTitle(view, col);
   PressTitle(view, col);
   const long long middle = Number(m, col, records / 2);
-  QLineEdit* box = page->filterBox(col);
-  ASSERT_NE(box, nullptr);
-  box->setText(QStringLiteral(">%1").arg(middle));
+  page->filterRow()->setText(col, QStringLiteral(">%1").arg(middle));
   const int shown = m->rowCount();
   ASSERT_GT(shown, 0);
   ASSERT_LT(shown, records);
@@ -165,7 +164,7 @@ TEST(ViewRows, ATitlePressSortsByValueAndEditsInTheSortedFilteredViewSaveAsApply
   // One action clears every filter.
   w.Find<QAction>("ClearFilters1")->trigger();
   EXPECT_EQ(m->rowCount(), records);
-  EXPECT_TRUE(box->text().isEmpty());
+  EXPECT_TRUE(page->filterRow()->text(col).isEmpty());
 }
 
 TEST(ViewRows, ReplaceAllUnderAFilterChangesOnlyTheRowsShownAndUndoRestoresThem) {
@@ -175,7 +174,7 @@ TEST(ViewRows, ReplaceAllUnderAFilterChangesOnlyTheRowsShownAndUndoRestoresThem)
   ASSERT_NE(page, nullptr);
   GridModel* m = page->model();
   const ot::StringGrid before = m->grid();
-  page->filterBox(1)->setText(U("第14"));
+  page->filterRow()->setText(1, U("第14"));
   // 第14, 第140..第149, 第1400..第1499.
   ASSERT_EQ(m->rowCount(), 1 + 10 + 100);
 
@@ -196,7 +195,7 @@ TEST(ViewRows, ReplaceAllUnderAFilterChangesOnlyTheRowsShownAndUndoRestoresThem)
   page->undoStack()->undo();
   page->clearFilters();
   EXPECT_TRUE(w.Find<QLabel>("FindScopeLabel")->text().isEmpty());
-  page->filterBox(1)->setText(U("第14"));
+  page->filterRow()->setText(1, U("第14"));
   for (int r = 1; r < m->grid().RowCount(); ++r) EXPECT_EQ(m->grid().Cells(1, r), before.Cells(1, r));
 
   // Find passes over the rows the filter hides (grid row k + 1 holds record k).
@@ -231,7 +230,7 @@ TEST(ViewRows, GoToRowFindsTheRecordWhereverTheSortShowsIt) {
   }
   // A record the filter hides is not gone to; the user is told why. (Column 0 numbers the
   // gate records from 0.)
-  page->filterBox(0)->setText(QStringLiteral("<10"));
+  page->filterRow()->setText(0, QStringLiteral("<10"));
   ASSERT_EQ(m->rowCount(), 10);
   w.port.rowAnswers = {50};
   w.Find<QAction>("GoToRow1")->trigger();
@@ -257,7 +256,7 @@ TEST(ViewRows, HiddenColumnsAndHexadecimalChangeNoSavedByte) {
   EXPECT_EQ(menu->findChild<QAction*>("HideUnnamedAction"), nullptr);  // the item page's only
   menu->findChild<QAction*>("HideColumnAction")->trigger();
   EXPECT_TRUE(page->view()->isColumnHidden(hidden));
-  EXPECT_FALSE(page->filterBox(hidden)->isVisible());
+  EXPECT_TRUE(page->filterRow()->place(hidden).isNull());
   menu.reset(page->titleMenu(hex));
   menu->findChild<QAction*>("HexColumnAction")->trigger();
   ASSERT_TRUE(m->isHexColumn(hex));
@@ -355,3 +354,66 @@ TEST(ViewRows, MessageEntriesInsertedAndDeletedAsOneStepEachAndSavedInTheGridsOr
 }
 
 }  // namespace
+
+// The filter row draws its boxes and opens one editor over the box pressed: typing filters
+// at once, Tab and Shift+Tab go along the shown boxes keeping what each holds, the editor
+// moves with its column, and Escape or Tab past the last box hands the focus back to the grid.
+TEST(ViewRows, AFilterBoxOpensWherePressedAndTabGoesAlongTheShownBoxes) {
+  ottest::TempDir dir;
+  Window w;
+  TablePage* page = Open(w, WriteGate(dir, ottest::PatternBytes(900, 5)), ot::kGatePage);
+  ASSERT_NE(page, nullptr);
+  GridModel* m = page->model();
+  ASSERT_GE(m->columnCount(), 5);
+  page->setColumnHidden(2, true);
+  FilterRow* row = page->filterRow();
+  QLineEdit* editor = row->editor();
+  ASSERT_FALSE(editor->isVisible());
+  EXPECT_TRUE(row->place(2).isNull());
+
+  QTest::mouseClick(row, Qt::LeftButton, {}, row->place(1).center());
+  ASSERT_EQ(row->editedColumn(), 1);
+  EXPECT_TRUE(editor->isVisible());
+  EXPECT_TRUE(editor->hasFocus());
+  EXPECT_TRUE(row->place(1).contains(editor->geometry()));
+  EXPECT_EQ(editor->toolTip(), row->boxToolTip(1));
+  EXPECT_TRUE(row->boxToolTip(1).startsWith(U("数字")));
+
+  const long long first = std::stoll(std::string(m->grid().Cells(1, 1)));
+  const QString filter = QStringLiteral("<=%1").arg(first);
+  QTest::keyClicks(editor, filter);
+  EXPECT_EQ(row->text(1), filter);
+  int below = 0;
+  for (int r = 1; r < m->grid().RowCount(); ++r) below += std::stoll(std::string(m->grid().Cells(1, r))) <= first;
+  ASSERT_LT(below, m->recordCount());
+  EXPECT_EQ(m->rowCount(), below);
+  EXPECT_EQ(w.StatusMessage(), page->shownRowsText());
+
+  QTest::keyClick(editor, Qt::Key_Tab);  // over the hidden column 2
+  EXPECT_EQ(row->editedColumn(), 3);
+  EXPECT_TRUE(editor->text().isEmpty());
+  EXPECT_EQ(row->text(1), filter);
+  QTest::keyClick(editor, Qt::Key_Backtab);
+  EXPECT_EQ(row->editedColumn(), 1);
+  EXPECT_EQ(editor->text(), filter);
+
+  // A wider column before it moves the box, and the editor with it.
+  page->view()->setColumnWidth(0, page->view()->columnWidth(0) + 40);
+  EXPECT_TRUE(row->place(1).contains(editor->geometry()));
+
+  QTest::keyClick(editor, Qt::Key_Escape);
+  EXPECT_EQ(row->editedColumn(), -1);
+  EXPECT_FALSE(editor->isVisible());
+  EXPECT_TRUE(page->view()->hasFocus());
+  EXPECT_EQ(row->text(1), filter);
+  EXPECT_EQ(m->rowCount(), below);
+
+  ASSERT_TRUE(row->edit(m->columnCount() - 1));
+  QTest::keyClick(editor, Qt::Key_Tab);
+  EXPECT_EQ(row->editedColumn(), -1);
+  EXPECT_TRUE(page->view()->hasFocus());
+
+  page->clearFilters();
+  EXPECT_TRUE(row->text(1).isEmpty());
+  EXPECT_EQ(m->rowCount(), m->recordCount());
+}
