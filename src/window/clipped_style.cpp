@@ -61,6 +61,13 @@ QStyle* ClippedStyle::ForApplication(const QStyle* chosen) {
 
 void ClippedStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                                  const QWidget* widget) const {
+  // A view's row panel shows only a selected item's highlight or an alternate row's colour.
+  // A table view asks for it under every cell it paints; the others are not passed to Fusion,
+  // which works out its frame colours on every call before it finds it has nothing to draw.
+  if (element == PE_PanelItemViewRow) {
+    const auto* item = qstyleoption_cast<const QStyleOptionViewItem*>(option);
+    if (item && !(item->state & State_Selected) && !(item->features & QStyleOptionViewItem::Alternate)) return;
+  }
   auto draw = [&] { QProxyStyle::drawPrimitive(element, option, painter, widget); };
   if (!Wrapped(painter, option->rect)) return draw();
   const Drawing scope;

@@ -11,6 +11,7 @@
 // four rectangles; it is drawn once per rectangle, each clipped to it (3.5 ms to 0.2 ms for a
 // full-screen window). Fusion draws that frame without changing the clip, so the rectangles
 // together get exactly its pixels; other styles might not, which is why only Fusion is wrapped.
+// The row panel under an item of a view is skipped where it would draw nothing.
 #pragma once
 
 #include <QProxyStyle>
