@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "figures.h"
 #include "window_bench.h"
@@ -85,14 +86,14 @@ double FloorPaint(const Screen& s, QImage& image) {
   QPainter p(&image);
   p.fillRect(image.rect(), Qt::white);
   p.setFont(s.font);
-  // Lines as rectangles one pixel wide, the cheapest way the raster engine has: a drawn line
-  // goes pixel by pixel and past 96 pixels through the engine's thread pool. Vertical lines
-  // in pieces of 64 pixels, as the grid draws them, so that no fill is handed to threads.
-  const QColor line(0xd8, 0xd8, 0xd8);
-  for (int y : s.rowLines) p.fillRect(0, y, s.size.width(), 1, line);
-  for (int x : s.colLines)
-    for (int top = 0; top < s.size.height(); top += 64)
-      p.fillRect(x, top, 1, std::min(s.size.height() - top, 64), line);
+  // Lines as opaque rectangles one pixel wide, all filled in one call: the cheapest way the
+  // raster engine has (a drawn line goes pixel by pixel, through its thread pool past 96).
+  std::vector<QRect> lines;
+  for (int y : s.rowLines) lines.emplace_back(0, y, s.size.width(), 1);
+  for (int x : s.colLines) lines.emplace_back(x, 0, 1, s.size.height());
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(0xd8, 0xd8, 0xd8));
+  p.drawRects(lines.data(), static_cast<int>(lines.size()));
   p.setPen(Qt::black);
   for (const auto& [rect, text] : s.cells)
     p.drawText(rect.adjusted(3, 0, -3, 0), Qt::AlignLeft | Qt::AlignVCenter, text);

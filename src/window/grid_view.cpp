@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QScrollBar>
+#include <algorithm>
+#include <vector>
 
 #include "window/grid_model.h"
 
@@ -33,8 +35,8 @@ void SetUpHeaders(QTableView* view) {
 
 // The grid lines of the part of a view's viewport that `event` repaints: the right edge of
 // every visible column and the bottom edge of every visible row, as far as the cells go, in
-// the style's grid colour. Each line is a rectangle one pixel wide: the raster engine fills
-// that at once, where a drawn line goes pixel by pixel.
+// the style's grid colour. Each line is a rectangle one pixel wide, all filled in one call:
+// the raster engine fills an opaque rectangle at once, where a drawn line goes pixel by pixel.
 void PaintGridLines(const QTableView* view, const QPaintEvent* event) {
   const QAbstractItemModel* model = view->model();
   if (!model || model->rowCount() == 0 || model->columnCount() == 0) return;
@@ -49,16 +51,20 @@ void PaintGridLines(const QTableView* view, const QPaintEvent* event) {
   if (bottom < area.top() || right < area.left()) return;
   QStyleOptionViewItem option;
   option.initFrom(view);
-  QPainter painter(view->viewport());
   const QColor color = QColor::fromRgba(static_cast<QRgb>(
       view->style()->styleHint(QStyle::SH_Table_GridLineColor, &option, view)));
+  // A translucent colour, or a repaint of more than one rectangle, takes the engine's span
+  // path, which hands any fill of 96 rows or more to its thread pool and waits for it: for a
+  // line one pixel wide that costs more than the line, so columns then go in shorter pieces.
+  const int piece = color.alpha() == 255 && event->region().rectCount() == 1 ? area.height() : kLinePiece;
+  std::vector<QRect> lines;
   int first = rows->visualIndexAt(area.top());
   for (int v = first < 0 ? 0 : first; v < rows->count(); ++v) {
     const int r = rows->logicalIndex(v);
     if (rows->isSectionHidden(r)) continue;
     const int y = rows->sectionViewportPosition(r) + rows->sectionSize(r) - 1;
     if (y > area.bottom()) break;
-    if (y >= area.top()) painter.fillRect(area.left(), y, right + 1 - area.left(), 1, color);
+    if (y >= area.top()) lines.emplace_back(area.left(), y, right + 1 - area.left(), 1);
   }
   first = cols->visualIndexAt(area.left());
   for (int v = first < 0 ? 0 : first; v < cols->count(); ++v) {
@@ -66,12 +72,14 @@ void PaintGridLines(const QTableView* view, const QPaintEvent* event) {
     if (cols->isSectionHidden(c)) continue;
     const int x = cols->sectionViewportPosition(c) + cols->sectionSize(c) - 1;
     if (x > area.right()) break;
-    // In pieces shorter than the height from which the raster engine may hand a fill to its
-    // thread pool: for a line one pixel wide, waking its threads costs more than the line.
     if (x >= area.left())
-      for (int top = area.top(); top <= bottom; top += kLinePiece)
-        painter.fillRect(x, top, 1, std::min(bottom + 1 - top, kLinePiece), color);
+      for (int top = area.top(); top <= bottom; top += piece)
+        lines.emplace_back(x, top, 1, std::min(bottom + 1 - top, piece));
   }
+  QPainter painter(view->viewport());
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(color);
+  painter.drawRects(lines.data(), static_cast<int>(lines.size()));
 }
 
 // The frozen number column: a table view that draws its grid lines as GridView does.
