@@ -81,6 +81,7 @@ GridModel::GridModel(ot::StringGrid* grid, bool editable, QObject* parent)
       editable_(editable),
       cols_(grid->ColCount()) {
   chooseRows();
+  titlesChanged();
 }
 
 void GridModel::chooseRows() {
@@ -299,6 +300,7 @@ void GridModel::refresh() {
     beginResetModel();
     cols_ = cols;
     chooseRows();
+    titlesChanged();
     endResetModel();
     emit reshaped();
     return;
@@ -313,6 +315,21 @@ void GridModel::refresh() {
       return;
     }
   }
-  if (cols_ > 0) emit headerDataChanged(Qt::Horizontal, 0, cols_ - 1);
+  if (cols_ > 0 && titlesChanged()) emit headerDataChanged(Qt::Horizontal, 0, cols_ - 1);
   if (rows_ > 0 && cols_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, cols_ - 1));
+}
+
+bool GridModel::titlesChanged() {
+  const int cols = grid_->RowCount() > 0 ? cols_ : 0;
+  bool changed = static_cast<int>(titles_.size()) != cols;
+  titles_.resize(static_cast<size_t>(cols));
+  for (int c = 0; c < cols; ++c) {
+    const std::string_view title = grid_->Cells(c, 0);
+    std::string& known = titles_[static_cast<size_t>(c)];
+    if (known != title) {
+      known.assign(title);
+      changed = true;
+    }
+  }
+  return changed;
 }

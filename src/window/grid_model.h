@@ -10,6 +10,7 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "frame/cell_change.h"
@@ -61,7 +62,7 @@ class GridModel : public QAbstractTableModel {
   bool isMarked(int col, int row) const { return storeOf(col, row).Kind != ot::StoreKind::AsTyped; }
 
   // Shows the core grid as it stands after a command: resets the model when the grid's size
-  // changed (reshaped() follows), else repaints every cell and title.
+  // changed (reshaped() follows), else repaints every cell, and the titles if they changed.
   void refresh();
 
   // The sort and the column filters of the view; the rows shown are chosen anew (the views
@@ -125,4 +126,8 @@ class GridModel : public QAbstractTableModel {
   std::vector<int> modelOf_;  // core row -> model row, -1 when hidden (index 0 unused)
   int rows_ = 0;
   int cols_;
+  // The title row the views were last told of: a refresh that leaves it as it was does not
+  // make the headers measure their titles again.
+  std::vector<std::string> titles_;
+  bool titlesChanged();
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/grid_view.h"
 
+#include <QHash>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,7 +17,35 @@ namespace {
 constexpr int kRowHeight = 21;
 constexpr int kLinePiece = 64;
 
+// The title row: a QHeaderView that lays out each title once to learn its size. The header
+// measures every title whenever its own size is asked for (each show and layout of the view),
+// and the page measures them again to size the columns.
+class TitleHeader : public QHeaderView {
+ public:
+  explicit TitleHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+ protected:
+  QSize sectionSizeFromContents(int logicalIndex) const override {
+    // What the size depends on here: the title, and whether room is kept for a sort arrow.
+    QHash<QString, QSize>& known = sizes_[isSortIndicatorShown() ? 1 : 0];
+    const QString title = model() ? model()->headerData(logicalIndex, orientation()).toString() : QString();
+    if (const auto it = known.constFind(title); it != known.constEnd()) return *it;
+    const QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+    known.insert(title, size);
+    return size;
+  }
+  void changeEvent(QEvent* event) override {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+      for (auto& known : sizes_) known.clear();
+    QHeaderView::changeEvent(event);
+  }
+
+ private:
+  mutable QHash<QString, QSize> sizes_[2];
+};
+
 void SetUpHeaders(QTableView* view) {
+  view->setHorizontalHeader(new TitleHeader(view));
   view->verticalHeader()->hide();
   view->verticalHeader()->setMinimumSectionSize(1);
   view->verticalHeader()->setDefaultSectionSize(kRowHeight);

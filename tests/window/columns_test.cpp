@@ -378,4 +378,36 @@ TEST(Columns, AnOpenResetsTheModelAtMostOnce) {
   }
 }
 
+// A refresh tells the views of the titles only when one changed, and the titles' sizes the
+// header keeps follow the titles and the font, as a plain header measures them.
+TEST(Columns, TitlesAreMeasuredAnewOnlyWhenTheyOrTheFontChange) {
+  ot::StringGrid grid(3, 2);
+  grid.Cells(0, 0) = "No";
+  grid.Cells(1, 0) = "Name";
+  grid.Cells(2, 0) = "W";
+  GridModel model(&grid, true);
+  GridView view(&model, ColumnWidths{{}, 60});
+  QHeaderView plain(Qt::Horizontal);
+  plain.setModel(&model);
+  plain.setMinimumSectionSize(1);  // as the grid's
+  int told = 0;
+  QObject::connect(&model, &QAbstractItemModel::headerDataChanged, [&told] { ++told; });
+  auto expectSizesOfAPlainHeader = [&] {
+    plain.setFont(view.horizontalHeader()->font());
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(view.horizontalHeader()->sectionSizeHint(c), plain.sectionSizeHint(c)) << c;
+  };
+  expectSizesOfAPlainHeader();
+  model.refresh();
+  EXPECT_EQ(told, 0);
+  grid.Cells(2, 0) = "A much longer title";
+  model.refresh();
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(model.headerData(2, Qt::Horizontal).toString(), QStringLiteral("A much longer title"));
+  expectSizesOfAPlainHeader();
+  QFont larger = view.font();
+  larger.setPointSize(larger.pointSize() * 2);
+  view.setFont(larger);
+  expectSizesOfAPlainHeader();
+}
+
 }  // namespace
