@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <algorithm>
 
 namespace {
 
@@ -12,6 +13,8 @@ namespace {
 constexpr int kThreadedSpans = 96;
 // The most rectangles a frame's clip is split into; a frame clipped to more is drawn once.
 constexpr int kMostPieces = 8;
+// Rows of a band a tall scroll bar is drawn in.
+constexpr int kBandRows = 64;
 
 // Set while a control is drawn: a style that draws a part of itself through the proxy again
 // (a scroll bar its arrows, a frame its panel) is already clipped.
@@ -47,6 +50,28 @@ QRegion DrawableOf(QPainter* painter, const QRect& rect) {
     region &= system.translated(-static_cast<int>(device.dx()), -static_cast<int>(device.dy()));
   if (painter->hasClipping()) region &= painter->clipRegion();
   return region;
+}
+
+// Draws a tall control band by band of kBandRows device rows, each time with the paint
+// engine's own clip narrowed to the band: Fusion fills a scroll bar's groove with a gradient
+// one span per row, which the raster engine hands to its thread pool from 96 rows on. The
+// engine's clip holds whatever clip the style sets itself, so each pixel is drawn in one band
+// only, as it would be at once. Only where the painter is merely moved.
+template <class Draw>
+void InBands(QPainter* painter, const QRect& rect, Draw draw) {
+  const QTransform& device = painter->deviceTransform();
+  QPaintEngine* engine = painter->paintEngine();
+  if (device.type() > QTransform::TxTranslate || !engine) return ClippedTo(painter, rect, draw);
+  const QRegion system = engine->systemClip();
+  const QRect area = device.mapRect(rect);
+  for (int top = area.top(); top <= area.bottom(); top += kBandRows) {
+    QRegion band(QRect(area.left(), top, area.width(), std::min(kBandRows, area.bottom() + 1 - top)));
+    if (!system.isEmpty()) band &= system;
+    if (band.isEmpty()) continue;
+    engine->setSystemClip(band);
+    ClippedTo(painter, rect, draw);
+  }
+  engine->setSystemClip(system);
 }
 
 }  // namespace
@@ -96,5 +121,6 @@ void ClippedStyle::drawComplexControl(ComplexControl control, const QStyleOption
   auto draw = [&] { QProxyStyle::drawComplexControl(control, option, painter, widget); };
   if (!Wrapped(painter, option->rect)) return draw();
   const Drawing scope;
+  if (control == CC_ScrollBar && option->rect.height() >= kThreadedSpans) return InBands(painter, option->rect, draw);
   ClippedTo(painter, option->rect, draw);
 }

@@ -11,7 +11,9 @@
 // four rectangles; it is drawn once per rectangle, each clipped to it (3.5 ms to 0.2 ms for a
 // full-screen window). Fusion draws that frame without changing the clip, so the rectangles
 // together get exactly its pixels; other styles might not, which is why only Fusion is wrapped.
-// The row panel under an item of a view is skipped where it would draw nothing.
+// A tall scroll bar is drawn in bands of rows with the paint engine's own clip narrowed to each
+// band (Fusion fills its groove with a gradient, one span per row). The row panel under an
+// item of a view is skipped where it would draw nothing.
 #pragma once
 
 #include <QProxyStyle>
