@@ -6,6 +6,7 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -38,12 +39,18 @@ void ClippedTo(QPainter* painter, const QRect& clip, Draw draw) {
   painter->restore();
 }
 
+// Whether the painter's pixels are the device's, moved by whole pixels.
+bool MovedByWholePixels(const QTransform& device) {
+  return device.type() <= QTransform::TxTranslate && device.dx() == std::floor(device.dx()) &&
+         device.dy() == std::floor(device.dy());
+}
+
 // What `painter` may still draw of `rect`, in the painter's coordinates: the rectangle within
 // the paint engine's clip (the part of the widget being repainted) and the painter's own.
-// Empty when the painter is more than moved, where device and painter pixels differ.
+// Empty unless the painter is only moved by whole pixels, where device and painter pixels agree.
 QRegion DrawableOf(QPainter* painter, const QRect& rect) {
   const QTransform& device = painter->deviceTransform();
-  if (device.type() > QTransform::TxTranslate) return {};
+  if (!MovedByWholePixels(device)) return {};
   QRegion region(rect);
   const QRegion system = painter->paintEngine()->systemClip();
   if (!system.isEmpty())
@@ -56,12 +63,12 @@ QRegion DrawableOf(QPainter* painter, const QRect& rect) {
 // engine's own clip narrowed to the band: Fusion fills a scroll bar's groove with a gradient
 // one span per row, which the raster engine hands to its thread pool from 96 rows on. The
 // engine's clip holds whatever clip the style sets itself, so each pixel is drawn in one band
-// only, as it would be at once. Only where the painter is merely moved.
+// only, as it would be at once. Only where the painter is moved by whole pixels.
 template <class Draw>
 void InBands(QPainter* painter, const QRect& rect, Draw draw) {
   const QTransform& device = painter->deviceTransform();
   QPaintEngine* engine = painter->paintEngine();
-  if (device.type() > QTransform::TxTranslate || !engine) return ClippedTo(painter, rect, draw);
+  if (!MovedByWholePixels(device) || !engine) return ClippedTo(painter, rect, draw);
   const QRegion system = engine->systemClip();
   const QRect area = device.mapRect(rect);
   for (int top = area.top(); top <= area.bottom(); top += kBandRows) {

@@ -86,6 +86,7 @@ void FilterRow::clearTexts() {
 
 bool FilterRow::edit(int col) {
   if (place(col).isNull()) return false;
+  if (edited_ >= 0) update(place(edited_));  // the box left shows its text again
   edited_ = -1;  // the editor's text is set without writing into the box it leaves
   editor_->setText(text(col));
   editor_->selectAll();
@@ -184,11 +185,9 @@ bool FilterRow::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
-  if (watched == editor_ && event->type() == QEvent::FocusOut) closeEditor();
+  // The editor's own menu takes the focus for a while; anything else closes the editor.
+  if (watched == editor_ && event->type() == QEvent::FocusOut &&
+      static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+    closeEditor();
   return QWidget::eventFilter(watched, event);
-}
-
-void FilterRow::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::FontChange) placeholder_.setText(kPlaceholder);  // laid out anew
-  QWidget::changeEvent(event);
 }

@@ -52,7 +52,6 @@ class FilterRow : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void changeEvent(QEvent* event) override;
 
  private:
   struct Box {
@@ -69,5 +68,5 @@ class FilterRow : public QWidget {
   std::vector<Box> boxes_;
   QLineEdit* editor_;
   int edited_ = -1;
-  QStaticText placeholder_;
+  QStaticText placeholder_;  // laid out again when drawn in another font
 };
