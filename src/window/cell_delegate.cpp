@@ -95,13 +95,14 @@ void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     if (painter->pen().color() != pen) painter->setPen(pen);
     const QStaticText* text = &glyphs.text;
     if (glyphs.width > room) {
-      if (glyphs.elidedWidth != room) {
-        glyphs.elided.setTextFormat(Qt::PlainText);
-        glyphs.elided.setText(option.fontMetrics.elidedText(glyphs.text.text(), Qt::ElideRight, room));
-        glyphs.elided.prepare(QTransform(), option.font);
+      if (!glyphs.elided || glyphs.elidedWidth != room) {
+        QStaticText& elided = glyphs.elided.emplace();
+        elided.setTextFormat(Qt::PlainText);
+        elided.setText(option.fontMetrics.elidedText(glyphs.text.text(), Qt::ElideRight, room));
+        elided.prepare(QTransform(), option.font);
         glyphs.elidedWidth = room;
       }
-      text = &glyphs.elided;
+      text = &*glyphs.elided;
     }
     const int y = r.top() + (r.height() - glyphs.height) / 2;
     painter->drawStaticText(r.left() + kTextMargin, y, *text);

@@ -11,6 +11,7 @@
 #include <QFont>
 #include <QStaticText>
 #include <QStyledItemDelegate>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -33,8 +34,9 @@ class CellDelegate : public QStyledItemDelegate {
     int width = 0;
     int height = 0;
     bool plain = true;  // no line break or tab: one line, drawn directly
-    // The text elided to fit `elidedWidth` pixels, made when a cell that narrow shows it.
-    QStaticText elided;
+    // The text elided to fit `elidedWidth` pixels, made when a cell that narrow shows it (most
+    // texts never are: a static text costs an allocation and a font even when empty).
+    std::optional<QStaticText> elided;
     int elidedWidth = -1;
   };
   Glyphs& glyphsOf(int col, int row, const QFont& font) const;
