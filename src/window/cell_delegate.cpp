@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/cell_delegate.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QStyle>
+#include <algorithm>
 #include <cmath>
 
 #include "window/grid_model.h"
@@ -39,28 +41,47 @@ CellDelegate::CellDelegate(GridModel* model, QObject* parent)
     : QStyledItemDelegate(parent), model_(model) {}
 
 CellDelegate::Glyphs& CellDelegate::glyphsOf(int col, int row, const QFont& font) const {
-  if (font != font_ || glyphs_.size() >= kMaxGlyphs) {
+  if (font != font_ || lineHeight_ == 0) {
     glyphs_.clear();
     font_ = font;
+    const QFontMetricsF metrics(font);
+    digitAdvance_ = 0;
+    for (QChar c : QStringLiteral("0123456789-")) digitAdvance_ = std::max(digitAdvance_, metrics.horizontalAdvance(c));
+    // The height of a one-line static text, by which laid-out texts are centred, and where its
+    // baseline lies in it.
+    QStaticText digit(QStringLiteral("0"));
+    digit.prepare(QTransform(), font);
+    lineHeight_ = static_cast<int>(digit.size().height());
+    ascent_ = metrics.ascent();
+  } else if (glyphs_.size() >= kMaxGlyphs) {
+    glyphs_.clear();
   }
   const std::string_view bytes = model_->grid().Cells(col, row);
-  const bool hex = model_->isHexColumn(col);
   std::string_view key = bytes;
-  if (hex) {
+  if (model_->isHexColumn(col)) {
     key_.assign(1, 'x');
     key_ += bytes;
     key = key_;
   }
   if (auto it = glyphs_.find(key); it != glyphs_.end()) return it->second;
-  const QString text = model_->displayText(col, row);
-  Glyphs g;
+  return glyphs_.emplace(std::string(key), Glyphs{}).first->second;
+}
+
+void CellDelegate::layOut(Glyphs& g, const QString& text, const QFont& font) const {
   g.plain = !text.contains(u'\n') && !text.contains(u'\t') && !text.contains(u'\r');
-  g.text.setTextFormat(Qt::PlainText);
-  g.text.setText(text);
-  g.text.prepare(QTransform(), font);
-  g.width = static_cast<int>(std::ceil(g.text.size().width()));
-  g.height = static_cast<int>(g.text.size().height());
-  return glyphs_.emplace(std::string(key), std::move(g)).first->second;
+  QStaticText& laid = g.text.emplace();
+  laid.setTextFormat(Qt::PlainText);
+  laid.setText(text);
+  laid.prepare(QTransform(), font);
+  g.width = static_cast<int>(std::ceil(laid.size().width()));
+  g.height = static_cast<int>(laid.size().height());
+}
+
+bool CellDelegate::surelyFits(const QString& text, int room) const {
+  if (text.isEmpty() || text.size() * digitAdvance_ > room) return false;
+  for (QChar c : text)
+    if ((c < u'0' || c > u'9') && c != u'-') return false;
+  return true;
 }
 
 void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -73,7 +94,18 @@ void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
   // The view draws the grid lines over each cell's right and bottom edges.
   const QRect r = option.rect.adjusted(0, 0, -GridView::kGridLine, -GridView::kGridLine);
   const int room = r.width() - 2 * kTextMargin;
-  if (!glyphs.plain || (option.state & QStyle::State_HasFocus)) {
+  const bool focus = option.state & QStyle::State_HasFocus;
+  QString once;  // a text drawn without being laid out
+  if (!glyphs.text) {
+    QString text = model_->displayText(col, row);
+    if (!glyphs.drawnOnce && !focus && surelyFits(text, room)) {
+      glyphs.drawnOnce = true;
+      once = std::move(text);
+    } else {
+      layOut(glyphs, text, option.font);
+    }
+  }
+  if (once.isNull() && (!glyphs.plain || focus)) {
     // The style elides, lays out line breaks and draws the focus frame as it always does.
     QStyleOptionViewItem inside = option;
     inside.rect = r;
@@ -93,12 +125,19 @@ void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                        : mark != ot::StoreKind::AsTyped ? GridModel::markForeground(mark)
                                                         : option.palette.color(group, QPalette::Text);
     if (painter->pen().color() != pen) painter->setPen(pen);
-    const QStaticText* text = &glyphs.text;
+    if (!once.isNull()) {
+      // Where the laid-out text would stand: its line centred in the cell.
+      const int y = r.top() + (r.height() - lineHeight_) / 2;
+      painter->drawText(QPointF(r.left() + kTextMargin, y + ascent_), once);
+      if (mark != ot::StoreKind::AsTyped) DrawCorner(painter, r, mark);
+      return;
+    }
+    const QStaticText* text = &*glyphs.text;
     if (glyphs.width > room) {
       if (!glyphs.elided || glyphs.elidedWidth != room) {
         QStaticText& elided = glyphs.elided.emplace();
         elided.setTextFormat(Qt::PlainText);
-        elided.setText(option.fontMetrics.elidedText(glyphs.text.text(), Qt::ElideRight, room));
+        elided.setText(option.fontMetrics.elidedText(glyphs.text->text(), Qt::ElideRight, room));
         elided.prepare(QTransform(), option.font);
         glyphs.elidedWidth = room;
       }

@@ -30,7 +30,11 @@ class CellDelegate : public QStyledItemDelegate {
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
   struct Glyphs {
-    QStaticText text;
+    // Laid out the second time the text is drawn; a number that surely fits its cell is drawn
+    // the first time with drawText, as cheap as text gets (most texts of a first screen are
+    // drawn once).
+    std::optional<QStaticText> text;
+    bool drawnOnce = false;
     int width = 0;
     int height = 0;
     bool plain = true;  // no line break or tab: one line, drawn directly
@@ -39,7 +43,11 @@ class CellDelegate : public QStyledItemDelegate {
     std::optional<QStaticText> elided;
     int elidedWidth = -1;
   };
+  // The entry of cell (col, row)'s text, added unlaid when new.
   Glyphs& glyphsOf(int col, int row, const QFont& font) const;
+  void layOut(Glyphs& glyphs, const QString& text, const QFont& font) const;
+  // Whether TEXT is a decimal number that fits ROOM pixels whatever its digits.
+  bool surelyFits(const QString& text, int room) const;
 
   GridModel* model_;
   // Laid-out texts by cell bytes (a leading 'x' for a cell shown in hexadecimal); emptied when
@@ -47,5 +55,9 @@ class CellDelegate : public QStyledItemDelegate {
   // different texts).
   mutable std::unordered_map<std::string, Glyphs, Hash, std::equal_to<>> glyphs_;
   mutable QFont font_;
+  // Of font_: the widest digit or minus sign, and a line's height and ascent.
+  mutable qreal digitAdvance_ = 0;
+  mutable int lineHeight_ = 0;
+  mutable qreal ascent_ = 0;
   mutable std::string key_;
 };

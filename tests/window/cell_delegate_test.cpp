@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The grid's cells drawn directly come out as the style draws them: the same pixels for
-// numbers, Latin and Chinese texts, and a text too wide for its cell elided within it.
+// numbers, Latin and Chinese texts, and a text too wide for its cell elided within it, the
+// first time a text is drawn and once it is laid out.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -61,10 +62,13 @@ TEST(CellDelegate, DrawsCellsAsTheStyleDoes) {
     CellDelegate direct(&model, nullptr);
     QStyledItemDelegate styled;
     const QRect rect(0, 0, c.width, 22);
-    const QImage ours = Drawn(direct, view, model, c.width, rect);
+    // The first time a text is drawn (a number that fits is not laid out) and again.
+    const QImage first = Drawn(direct, view, model, c.width, rect);
+    const QImage again = Drawn(direct, view, model, c.width, rect);
     const QImage style = Drawn(styled, view, model, c.width,
                                rect.adjusted(0, 0, -GridView::kGridLine, -GridView::kGridLine));
-    EXPECT_EQ(ours, style);
+    EXPECT_EQ(first, style);
+    EXPECT_EQ(again, style);
   }
 }
 
