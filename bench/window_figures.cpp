@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
@@ -94,9 +95,12 @@ double FloorPaint(const Screen& s, QImage& image) {
   p.setPen(Qt::NoPen);
   p.setBrush(QColor(0xd8, 0xd8, 0xd8));
   p.drawRects(lines.data(), static_cast<int>(lines.size()));
+  // Each text from its baseline, a line's height centred in its cell: QPainter's cheapest way
+  // to draw a text (no alignment to work out, no clip).
   p.setPen(Qt::black);
+  const QFontMetricsF metrics(s.font);
   for (const auto& [rect, text] : s.cells)
-    p.drawText(rect.adjusted(3, 0, -3, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
+    p.drawText(QPointF(rect.left() + 3, rect.top() + (rect.height() - metrics.height()) / 2 + metrics.ascent()), text);
   p.end();
   return MillisecondsOf(timer);
 }
