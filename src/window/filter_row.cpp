@@ -21,6 +21,7 @@ constexpr int kTextLeft = 3;
 
 FilterRow::FilterRow(QWidget* parent) : QWidget(parent), editor_(new QLineEdit(this)) {
   setCursor(Qt::IBeamCursor);
+  setFocusPolicy(Qt::TabFocus);  // in the window's Tab order, where it opens a box
   editor_->setFrame(false);
   editor_->setPlaceholderText(kPlaceholder);
   editor_->hide();
@@ -152,6 +153,13 @@ void FilterRow::paintEvent(QPaintEvent* event) {
 void FilterRow::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && edit(boxAt(event->position().toPoint()))) return;
   QWidget::mousePressEvent(event);
+}
+
+void FilterRow::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  const bool back = event->reason() == Qt::BacktabFocusReason;
+  if (event->reason() != Qt::TabFocusReason && !back) return;
+  if (!edit(back ? nextShown(columnCount(), -1) : nextShown(-1, 1))) focusNextPrevChild(!back);
 }
 
 bool FilterRow::event(QEvent* event) {

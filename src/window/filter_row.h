@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The row of filter boxes above a grid: one box per column, each where its page places it
 // (under the column's title). The row draws the boxes itself, and one line edit opens over
-// the box pressed and closes when the focus leaves it; Tab and Shift+Tab take it to the next
-// and previous box. A grid of 46 columns costs one widget to show and paint instead of 46.
+// the box pressed, or over the first (last) box when Tab (Shift+Tab) reaches the row, and
+// closes when the focus leaves it; Tab and Shift+Tab take it to the next and previous box.
+// A grid of 46 columns costs one widget to show and paint instead of 46.
 #pragma once
 
 #include <QRect>
@@ -50,6 +51,7 @@ class FilterRow : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 

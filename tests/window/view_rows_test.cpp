@@ -357,7 +357,8 @@ TEST(ViewRows, MessageEntriesInsertedAndDeletedAsOneStepEachAndSavedInTheGridsOr
 
 // The filter row draws its boxes and opens one editor over the box pressed: typing filters
 // at once, Tab and Shift+Tab go along the shown boxes keeping what each holds, the editor
-// moves with its column, and Escape or Tab past the last box hands the focus back to the grid.
+// moves with its column, Escape or Tab past the last box hands the focus back to the grid, and
+// Tab from the widgets around opens the first box.
 TEST(ViewRows, AFilterBoxOpensWherePressedAndTabGoesAlongTheShownBoxes) {
   ottest::TempDir dir;
   Window w;
@@ -413,7 +414,18 @@ TEST(ViewRows, AFilterBoxOpensWherePressedAndTabGoesAlongTheShownBoxes) {
   EXPECT_EQ(row->editedColumn(), -1);
   EXPECT_TRUE(page->view()->hasFocus());
 
+  // Reached with Tab or Shift+Tab from the widgets around, the row opens its first or last
+  // shown box.
+  row->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(row->editedColumn(), 0);
+  EXPECT_TRUE(editor->hasFocus());
+  page->view()->setFocus(Qt::OtherFocusReason);
+  EXPECT_EQ(row->editedColumn(), -1);
+  row->setFocus(Qt::BacktabFocusReason);
+  EXPECT_EQ(row->editedColumn(), m->columnCount() - 1);
+
   page->clearFilters();
+  EXPECT_EQ(row->editedColumn(), -1);
   EXPECT_TRUE(row->text(1).isEmpty());
   EXPECT_EQ(m->rowCount(), m->recordCount());
 }
