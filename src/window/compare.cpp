@@ -109,18 +109,11 @@ void TMainForm::stepToDifference(bool forward) {
   }
   GridView* view = gridView(page);
   view->commitEdit();
-  const QModelIndex current = view->currentIndex();
-  const ot::CellPos from = current.isValid() ? ot::CellPos{current.column(), view->gridModel()->gridRow(current.row())}
-                                             : ot::CellPos{-1, -1};
-  // Differences in rows a filter hides are passed over; the search ends where it began.
   const GridModel* model = view->gridModel();
-  std::optional<ot::CellPos> found =
-      ot::NextCellDifference(model->grid(), *other->GridOfPage(page), from, forward);
-  const std::optional<ot::CellPos> first = found;
-  while (found && model->modelRow(found->Row) < 0) {
-    found = ot::NextCellDifference(model->grid(), *other->GridOfPage(page), *found, forward);
-    if (found && found->Col == first->Col && found->Row == first->Row) found.reset();
-  }
+  const std::optional<ot::CellPos> found =
+      model->nextShown(tablePage(page)->currentCell(), [&](ot::CellPos from) {
+        return ot::NextCellDifference(model->grid(), *other->GridOfPage(page), from, forward);
+      });
   if (!found) {
     showStatusMessage(QStringLiteral("没有不同之处"));
     return;

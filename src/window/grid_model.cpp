@@ -104,18 +104,19 @@ bool GridModel::isNumberColumn(int col) const {
 
 void GridModel::setSort(ot::SortKey sort) {
   sort.Numeric = isNumberColumn(sort.Col);
-  beginResetModel();
   sort_ = sort;
-  cols_ = grid_->ColCount();
-  chooseRows();
-  endResetModel();
+  resetRows();
 }
 
 void GridModel::setFilters(std::vector<ot::ColumnFilter> filters) {
   std::erase_if(filters, [](const ot::ColumnFilter& f) { return f.Text.empty(); });
   for (ot::ColumnFilter& f : filters) f.NumberColumn = isNumberColumn(f.Col);
-  beginResetModel();
   filters_ = std::move(filters);
+  resetRows();
+}
+
+void GridModel::resetRows() {
+  beginResetModel();
   cols_ = grid_->ColCount();
   chooseRows();
   endResetModel();

@@ -10,11 +10,13 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "frame/cell_change.h"
 #include "frame/grid.h"
+#include "frame/grid_search.h"
 #include "frame/row_view.h"
 #include "frame/stored_values.h"
 
@@ -78,6 +80,19 @@ class GridModel : public QAbstractTableModel {
   int gridRow(int row) const;
   int modelRow(int row) const;
   QModelIndex cellIndex(int col, int row) const;
+  // The first cell `next` finds from FROM on (next: CellPos -> optional<CellPos>, a search of
+  // the core grid) in a row the filters leave: found cells in hidden rows are passed over, and
+  // the search ends where it began.
+  template <class Next>
+  std::optional<ot::CellPos> nextShown(ot::CellPos from, Next next) const {
+    std::optional<ot::CellPos> found = next(from);
+    const std::optional<ot::CellPos> first = found;
+    while (found && modelRow(found->Row) < 0) {
+      found = next(*found);
+      if (found && *found == *first) found.reset();
+    }
+    return found;
+  }
   // Number column COL shown in hexadecimal (0x1F): the user may type either form; the grid
   // keeps the decimal text, so Save stores what the value says.
   void setHexColumn(int col, bool hex);
@@ -114,8 +129,10 @@ class GridModel : public QAbstractTableModel {
   EditSink sink_;
   std::vector<ot::Field> fields_;
   bool cutsLongTexts_ = true;
-  // Chooses the rows shown from the core grid as it stands.
+  // Chooses the rows shown from the core grid as it stands; resetRows does so as a reset of
+  // the views (after a new sort or new filters).
   void chooseRows();
+  void resetRows();
 
   ot::SortKey sort_;
   std::vector<ot::ColumnFilter> filters_;

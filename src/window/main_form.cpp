@@ -369,9 +369,8 @@ void TMainForm::buildPages() {
         TextModBtnClick();
     });
     connect(page, &TablePage::companionRequested, this, &TMainForm::OpenCompanionBtnClick);
-    connect(page, &TablePage::rowsShownChanged, this, [this, index, page] {
-      if (index == state_.ActivePageIndex)
-        findBar_->setShownRows(page->model()->rowCount(), page->model()->recordCount());
+    connect(page, &TablePage::rowsShownChanged, this, [this, index] {
+      if (index == state_.ActivePageIndex) updateFindScope();
     });
     // The compare's count follows every change of the grid.
     auto recount = [this, index] {
@@ -387,10 +386,7 @@ void TMainForm::buildPages() {
   connect(pageC_, &QTabWidget::currentChanged, this, [this](int index) {
     state_.ActivePageIndex = index;
     undoGroup_->setActiveStack(undoStack(index));
-    if (TablePage* page = activePage())
-      findBar_->setShownRows(page->model()->rowCount(), page->model()->recordCount());
-    else
-      findBar_->setShownRows(0, 0);
+    updateFindScope();
     updateRecordView();
     updateCompareStatus();
   });
@@ -785,6 +781,13 @@ void TMainForm::importCsv() {
     refreshFromState();
     port().ShowError(Utf8(e.what()) + u'.');
   }
+}
+
+void TMainForm::updateFindScope() {
+  if (const TablePage* page = activePage())
+    findBar_->setShownRows(page->model()->rowCount(), page->model()->recordCount());
+  else
+    findBar_->setShownRows(0, 0);
 }
 
 QString TMainForm::recordViewText() const { return recordPanel_->hexText(); }

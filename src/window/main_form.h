@@ -132,6 +132,8 @@ class TMainForm : public QMainWindow {
   void commitPendingEdits();
   void updateModifiedMarks();
   void updateRecordView();
+  // The find bar's note of the rows a replace all may touch, for the active page.
+  void updateFindScope();
   // The compare's part of the status bar, for the active page.
   void updateCompareStatus();
   // Ends the compare of a page whose table no longer matches the compared file's.

@@ -12,13 +12,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionViewItem>
-#include <QStyledItemDelegate>
 #include <QUndoGroup>
 #include <QUndoStack>
 #include <QVBoxLayout>
@@ -377,19 +374,23 @@ void TablePage::cycleSort(int col) {
   else
     key.Order = key.Order == ot::SortOrder::Ascending ? ot::SortOrder::Descending : ot::SortOrder::File;
   const ot::CellPos cell = currentCell();
-  model()->setSort(key);
-  for (QHeaderView* header : {view_->horizontalHeader(), view_->frozenView()->horizontalHeader()}) {
-    header->setSortIndicatorShown(key.Order != ot::SortOrder::File);
-    header->setSortIndicator(key.Order == ot::SortOrder::File ? -1 : col,
-                             key.Order == ot::SortOrder::Descending ? Qt::DescendingOrder
-                                                                    : Qt::AscendingOrder);
-  }
+  setSort(key);
   keepCell(cell);
   const QString title = model()->headerData(col, Qt::Horizontal).toString();
   switch (key.Order) {
     case ot::SortOrder::Ascending: emit statusMessage(QStringLiteral("按 %1 升序显示").arg(title)); break;
     case ot::SortOrder::Descending: emit statusMessage(QStringLiteral("按 %1 降序显示").arg(title)); break;
     case ot::SortOrder::File: emit statusMessage(QStringLiteral("按文件顺序显示")); break;
+  }
+}
+
+void TablePage::setSort(ot::SortKey key) {
+  model()->setSort(key);
+  for (QHeaderView* header : {view_->horizontalHeader(), view_->frozenView()->horizontalHeader()}) {
+    header->setSortIndicatorShown(key.Order != ot::SortOrder::File);
+    header->setSortIndicator(key.Order == ot::SortOrder::File ? -1 : key.Col,
+                             key.Order == ot::SortOrder::Descending ? Qt::DescendingOrder
+                                                                    : Qt::AscendingOrder);
   }
 }
 
@@ -560,11 +561,7 @@ void TablePage::updateFields() {
       view_->setColumnHidden(c, false);
       model()->setHexColumn(c, false);
     }
-    if (model()->sort().Order != ot::SortOrder::File) {
-      model()->setSort({});
-      for (QHeaderView* header : {view_->horizontalHeader(), view_->frozenView()->horizontalHeader()})
-        header->setSortIndicatorShown(false);
-    }
+    if (model()->sort().Order != ot::SortOrder::File) setSort({});
     if (!model()->filters().empty()) clearFilters();
     placeFilterBoxes();
   }
@@ -787,14 +784,9 @@ bool TablePage::find(const QString& text, ot::SearchOptions options, bool forwar
     return false;
   }
   const std::string needle = text.toStdString();
-  // Matches in rows the filters hide are passed over; the search ends where it began.
-  const GridModel* m = model();
-  std::optional<ot::CellPos> found = ot::FindCell(m->grid(), needle, currentCell(), forward, options);
-  const std::optional<ot::CellPos> first = found;
-  while (found && m->modelRow(found->Row) < 0) {
-    found = ot::FindCell(m->grid(), needle, *found, forward, options);
-    if (found && first && found->Col == first->Col && found->Row == first->Row) found.reset();
-  }
+  const std::optional<ot::CellPos> found = model()->nextShown(currentCell(), [&](ot::CellPos from) {
+    return ot::FindCell(model()->grid(), needle, from, forward, options);
+  });
   if (!found) {
     emit statusMessage(QStringLiteral("找不到 \"%1\"").arg(text));
     return false;

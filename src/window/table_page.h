@@ -15,6 +15,7 @@
 #include "frame/editor_state.h"
 #include "frame/grid_search.h"
 #include "frame/gridtext.h"
+#include "frame/row_view.h"
 #include "window/grid_view.h"
 
 class GridModel;
@@ -139,6 +140,8 @@ class TablePage : public QWidget {
   FilterRow* buildFilterRow();
   void placeFilterBoxes();
   void applyFilters();
+  // The view's order (File: the file's), shown by the sort arrow of both title rows.
+  void setSort(ot::SortKey key);
   // After the rows shown were chosen anew: CELL (core numbers) stays current when shown.
   void keepCell(ot::CellPos cell);
   // The page's layout, `spacing` between its rows: the filter row and the grid first.
@@ -165,6 +168,6 @@ class TablePage : public QWidget {
   std::vector<ButtonLink> buttons_;
   FilterRow* filterRow_ = nullptr;
   bool opened_ = false;
-  int sizedLayout_ = -1;
-  int columnsFor_ = -1;  // the column count the column state was set for  // the layout the column widths were set for
+  int sizedLayout_ = -1;  // the layout the column widths were set for
+  int columnsFor_ = -1;   // the column count the column state was set for
 };
