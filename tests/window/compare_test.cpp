@@ -65,6 +65,14 @@ struct CompareWindow : ::testing::Test {
     w.Find<QAction>("CompareWith1")->trigger();
   }
   QLabel* Count() { return w.Find<QLabel>("CompareStatus"); }
+  // A message file DIR/NAME of ENTRIES behind a header of 'h's; its path.
+  std::string WriteMessages(const char* name, const ottest::MessageEntries& entries) {
+    const std::string path = dir.File(name);
+    ottest::WriteFile(path, ottest::MessageFileBytes(std::string(28, 'h'), entries));
+    return path;
+  }
+  // Four entries, serials 1, 3, 5, 7 and types 2, 4, 6, 8.
+  const ottest::MessageEntries kFour{{1, 2, "one", 0}, {3, 4, "two", 0}, {5, 6, "three", 0}, {7, 8, "four", 0}};
 };
 
 TEST_F(CompareWindow, MarksStepsEditsAndEndOfACompare) {
@@ -209,14 +217,8 @@ TEST_F(CompareWindow, OtherTablesLayoutsAndUnopenedPagesAreRefused) {
 }
 
 TEST_F(CompareWindow, MessageRowsThatOnlyOneFileHas) {
-  const std::string four = dir.File("Message.wtf");
-  ottest::WriteFile(four, ottest::MessageFileBytes(std::string(28, 'h'), {{1, 2, "one", 0},
-                                                                          {3, 4, "two", 0},
-                                                                          {5, 6, "three", 0},
-                                                                          {7, 8, "four", 0}}));
-  const std::string two = dir.File("two.wtf");
-  ottest::WriteFile(two, ottest::MessageFileBytes(std::string(28, 'h'),
-                                                  {{1, 2, "one", 0}, {3, 9, "two", 0}}));
+  const std::string four = WriteMessages("Message.wtf", kFour);
+  const std::string two = WriteMessages("two.wtf", {{1, 2, "one", 0}, {3, 9, "two", 0}});
   Open(four);
   CompareWith(two);
   GridModel* model = w.form.gridView(ot::kMessagePage)->gridModel();
@@ -233,16 +235,10 @@ TEST_F(CompareWindow, MessageRowsThatOnlyOneFileHas) {
 }
 
 TEST_F(CompareWindow, F7StepsToTheDifferencesOfTheRowsShownInASortedFilteredView) {
-  const std::string mine = dir.File("Message.wtf");
-  ottest::WriteFile(mine, ottest::MessageFileBytes(std::string(28, 'h'), {{1, 2, "one", 0},
-                                                                          {3, 4, "two", 0},
-                                                                          {5, 6, "three", 0},
-                                                                          {7, 8, "four", 0}}));
-  const std::string theirs = dir.File("theirs.wtf");
-  ottest::WriteFile(theirs, ottest::MessageFileBytes(std::string(28, 'h'), {{1, 9, "one", 0},
-                                                                            {3, 4, "two", 0},
-                                                                            {5, 6, "three", 0},
-                                                                            {7, 9, "four", 0}}));
+  const std::string mine = WriteMessages("Message.wtf", kFour);
+  // Entries 1 and 4 of another type.
+  const std::string theirs = WriteMessages(
+      "theirs.wtf", {{1, 9, "one", 0}, {3, 4, "two", 0}, {5, 6, "three", 0}, {7, 9, "four", 0}});
   Open(mine);
   CompareWith(theirs);
   GridView* view = w.form.gridView(ot::kMessagePage);

@@ -75,6 +75,11 @@ void PressTitle(GridView* view, int col) {
   QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
 }
 
+// The 100-record gate table of pattern bytes, written as DIR/Gate.bmd and opened.
+TablePage* OpenGate(Window& w, const ottest::TempDir& dir) {
+  return Open(w, WriteGate(dir, ottest::PatternBytes(900, 5)), ot::kGatePage);
+}
+
 // The number a cell holds (the gate table's cells are all numbers).
 long long Number(const GridModel* m, int col, int row) {
   return std::stoll(std::string(m->grid().Cells(col, m->gridRow(row))));
@@ -96,8 +101,8 @@ std::string WriteText(const ottest::TempDir& dir) {
 TEST(ViewRows, ATitlePressSortsByValueAndEditsInTheSortedFilteredViewSaveAsApply) {
   ottest::TempDir dir;
   Window w;
-  const std::string source = WriteGate(dir, ottest::PatternBytes(900, 5));
-  TablePage* page = Open(w, source, ot::kGatePage);
+  TablePage* page = OpenGate(w, dir);
+  const std::string source = dir.File("Gate.bmd");
   ASSERT_NE(page, nullptr);
   GridModel* m = page->model();
   GridView* view = page->view();
@@ -207,7 +212,7 @@ TEST(ViewRows, ReplaceAllUnderAFilterChangesOnlyTheRowsShownAndUndoRestoresThem)
 TEST(ViewRows, GoToRowFindsTheRecordWhereverTheSortShowsIt) {
   ottest::TempDir dir;
   Window w;
-  TablePage* page = Open(w, WriteGate(dir, ottest::PatternBytes(900, 5)), ot::kGatePage);
+  TablePage* page = OpenGate(w, dir);
   ASSERT_NE(page, nullptr);
   GridModel* m = page->model();
   PressTitle(page->view(), 0);
@@ -241,8 +246,8 @@ TEST(ViewRows, GoToRowFindsTheRecordWhereverTheSortShowsIt) {
 TEST(ViewRows, HiddenColumnsAndHexadecimalChangeNoSavedByte) {
   ottest::TempDir dir;
   Window w;
-  const std::string source = WriteGate(dir, ottest::PatternBytes(900, 5));
-  TablePage* page = Open(w, source, ot::kGatePage);
+  TablePage* page = OpenGate(w, dir);
+  const std::string source = dir.File("Gate.bmd");
   ASSERT_NE(page, nullptr);
   GridModel* m = page->model();
   const std::string untouched = SaveThroughWindow(w, dir);
@@ -343,7 +348,7 @@ TEST(ViewRows, MessageEntriesInsertedAndDeletedAsOneStepEachAndSavedInTheGridsOr
                                               {7, 8, "four", 0}}));
 
   // The fixed-record pages offer neither.
-  TablePage* gate = Open(w, WriteGate(dir, ottest::PatternBytes(900, 5)), ot::kGatePage);
+  TablePage* gate = OpenGate(w, dir);
   const int records = gate->model()->recordCount();
   gate->showCell(1, 3);
   w.Find<QAction>("InsertEntryAfter1")->trigger();
@@ -362,7 +367,7 @@ TEST(ViewRows, MessageEntriesInsertedAndDeletedAsOneStepEachAndSavedInTheGridsOr
 TEST(ViewRows, AFilterBoxOpensWherePressedAndTabGoesAlongTheShownBoxes) {
   ottest::TempDir dir;
   Window w;
-  TablePage* page = Open(w, WriteGate(dir, ottest::PatternBytes(900, 5)), ot::kGatePage);
+  TablePage* page = OpenGate(w, dir);
   ASSERT_NE(page, nullptr);
   GridModel* m = page->model();
   ASSERT_GE(m->columnCount(), 5);
