@@ -5,8 +5,8 @@
 // message file open against the editor with nothing open.
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QHeaderView>
 #include <QFontMetricsF>
+#include <QHeaderView>
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
@@ -99,8 +99,10 @@ double FloorPaint(const Screen& s, QImage& image) {
   // to draw a text (no alignment to work out, no clip).
   p.setPen(Qt::black);
   const QFontMetricsF metrics(s.font);
-  for (const auto& [rect, text] : s.cells)
-    p.drawText(QPointF(rect.left() + 3, rect.top() + (rect.height() - metrics.height()) / 2 + metrics.ascent()), text);
+  for (const auto& [rect, text] : s.cells) {
+    const double baseline = rect.top() + (rect.height() - metrics.height()) / 2 + metrics.ascent();
+    p.drawText(QPointF(rect.left() + 3, baseline), text);
+  }
   p.end();
   return MillisecondsOf(timer);
 }
