@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QStyle>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 
@@ -17,6 +18,10 @@ constexpr int kTextMargin = 3;
 // About ten screens of distinct texts (a few MiB); scrolling through the largest message file
 // empties it now and then rather than keeping every entry's glyphs.
 constexpr size_t kMaxGlyphs = 20000;
+// The characters a number is set from, in the order of the delegate's digit arrays.
+constexpr char16_t kDigits[] = u"0123456789-";
+
+int DigitIndex(char c) { return c == '-' ? 10 : c - '0'; }
 
 QPalette::ColorGroup GroupOf(const QStyleOptionViewItem& option) {
   if (!(option.state & QStyle::State_Enabled)) return QPalette::Disabled;
@@ -40,22 +45,63 @@ void DrawCorner(QPainter* painter, const QRect& r, ot::StoreKind kind) {
 CellDelegate::CellDelegate(GridModel* model, QObject* parent)
     : QStyledItemDelegate(parent), model_(model) {}
 
-CellDelegate::Glyphs& CellDelegate::glyphsOf(int col, int row, const QFont& font) const {
-  if (font != font_ || lineHeight_ == 0) {
-    glyphs_.clear();
-    font_ = font;
-    const QFontMetricsF metrics(font);
-    digitAdvance_ = 0;
-    for (QChar c : QStringLiteral("0123456789-")) digitAdvance_ = std::max(digitAdvance_, metrics.horizontalAdvance(c));
-    // The height of a one-line static text, by which laid-out texts are centred, and where its
-    // baseline lies in it.
-    QStaticText digit(QStringLiteral("0"));
-    digit.prepare(QTransform(), font);
-    lineHeight_ = static_cast<int>(digit.size().height());
-    ascent_ = metrics.ascent();
-  } else if (glyphs_.size() >= kMaxGlyphs) {
-    glyphs_.clear();
+void CellDelegate::useFont(const QFont& font) const {
+  if (font == font_ && lineHeight_ != 0) return;
+  glyphs_.clear();
+  font_ = font;
+  const QFontMetricsF metrics(font);
+  digitAdvance_ = 0;
+  for (QChar c : kDigits) digitAdvance_ = std::max(digitAdvance_, metrics.horizontalAdvance(c));
+  // The height of a one-line static text, by which laid-out texts are centred, and where its
+  // baseline lies in it.
+  QStaticText digit(QStringLiteral("0"));
+  digit.prepare(QTransform(), font);
+  lineHeight_ = static_cast<int>(digit.size().height());
+  ascent_ = metrics.ascent();
+
+  // The digit glyphs set a number only if shaping would place them the same way: every pair
+  // of the eleven characters, laid out as one line, must come out as the primary font's
+  // glyphs at the sum of the advances before them.
+  digitGlyphs_ = false;
+  rawFont_ = QRawFont::fromFont(font);
+  if (!rawFont_.isValid()) return;
+  const QString digits = QString::fromUtf16(kDigits);
+  const QList<quint32> glyphs = rawFont_.glyphIndexesForString(digits);
+  if (glyphs.size() != digits.size() || glyphs.contains(0)) return;
+  const QList<QPointF> advances = rawFont_.advancesForGlyphIndexes(glyphs);
+  QString pairs;
+  std::vector<int> expected;
+  for (int a = 0; a < digits.size(); ++a)
+    for (int b = 0; b < digits.size(); ++b) {
+      pairs += digits[a];
+      pairs += digits[b];
+      expected.push_back(a);
+      expected.push_back(b);
+    }
+  QTextLayout layout(pairs, font);
+  layout.beginLayout();
+  layout.createLine();
+  layout.endLayout();
+  const QList<QGlyphRun> runs = layout.glyphRuns();
+  if (runs.size() != 1 || runs[0].glyphIndexes().size() != pairs.size()) return;
+  const QList<quint32> shaped = runs[0].glyphIndexes();
+  const QList<QPointF> at = runs[0].positions();
+  qreal x = at[0].x();
+  for (qsizetype i = 0; i < shaped.size(); ++i) {
+    const int d = expected[static_cast<size_t>(i)];
+    if (shaped[i] != glyphs[d] || at[i].x() != x || at[i].y() != at[0].y()) return;
+    x += advances[d].x();
   }
+  for (int d = 0; d < digits.size(); ++d) {
+    digitGlyph_[static_cast<size_t>(d)] = glyphs[d];
+    digitAdvanceOf_[static_cast<size_t>(d)] = advances[d].x();
+  }
+  run_.setRawFont(rawFont_);
+  digitGlyphs_ = true;
+}
+
+CellDelegate::Glyphs& CellDelegate::glyphsOf(int col, int row, const QFont& font) const {
+  if (glyphs_.size() >= kMaxGlyphs) glyphs_.clear();
   const std::string_view bytes = model_->grid().Cells(col, row);
   std::string_view key = bytes;
   if (model_->isHexColumn(col)) {
@@ -64,24 +110,52 @@ CellDelegate::Glyphs& CellDelegate::glyphsOf(int col, int row, const QFont& font
     key = key_;
   }
   if (auto it = glyphs_.find(key); it != glyphs_.end()) return it->second;
-  return glyphs_.emplace(std::string(key), Glyphs{}).first->second;
-}
-
-void CellDelegate::layOut(Glyphs& g, const QString& text, const QFont& font) const {
+  Glyphs& g = glyphs_.emplace(std::string(key), Glyphs{}).first->second;
+  const QString text = model_->displayText(col, row);
   g.plain = !text.contains(u'\n') && !text.contains(u'\t') && !text.contains(u'\r');
-  QStaticText& laid = g.text.emplace();
-  laid.setTextFormat(Qt::PlainText);
-  laid.setText(text);
-  laid.prepare(QTransform(), font);
-  g.width = static_cast<int>(std::ceil(laid.size().width()));
-  g.height = static_cast<int>(laid.size().height());
+  g.text.setTextFormat(Qt::PlainText);
+  g.text.setText(text);
+  g.text.prepare(QTransform(), font);
+  g.width = static_cast<int>(std::ceil(g.text.size().width()));
+  g.height = static_cast<int>(g.text.size().height());
+  return g;
 }
 
-bool CellDelegate::surelyFits(const QString& text, int room) const {
-  if (text.isEmpty() || text.size() * digitAdvance_ > room) return false;
-  for (QChar c : text)
-    if ((c < u'0' || c > u'9') && c != u'-') return false;
-  return true;
+bool CellDelegate::direct(std::string_view bytes, int room) const {
+  if (!digitGlyphs_ || bytes.empty() || bytes.size() > kMaxDigits ||
+      static_cast<qreal>(bytes.size()) * digitAdvance_ > room)
+    return false;
+  return std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c >= '0' && c <= '9') || c == '-'; });
+}
+
+void CellDelegate::drawDigits(QPainter* painter, QPointF baseline, std::string_view bytes) const {
+  qreal x = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const auto d = static_cast<size_t>(DigitIndex(bytes[i]));
+    runGlyphs_[i] = digitGlyph_[d];
+    runPositions_[i] = QPointF(x, 0);
+    x += digitAdvanceOf_[d];
+  }
+  run_.setRawData(runGlyphs_.data(), runPositions_.data(), static_cast<int>(bytes.size()));
+  painter->drawGlyphRun(baseline, run_);
+}
+
+void CellDelegate::fill(QPainter* painter, const QStyleOptionViewItem& option, const QRect& r, int col,
+                        int row, ot::StoreKind mark) const {
+  const QPalette::ColorGroup group = GroupOf(option);
+  const bool selected = option.state & QStyle::State_Selected;
+  if (selected)
+    painter->fillRect(r, option.palette.brush(group, QPalette::Highlight));
+  else if (col == 0)
+    painter->fillRect(r, option.palette.brush(group, QPalette::Button));
+  else if (mark != ot::StoreKind::AsTyped)
+    painter->fillRect(r, GridModel::markBackground(mark));
+  else if (model_->differsFromCompared(col, row))
+    painter->fillRect(r, GridModel::compareMarkColor());
+  const QColor pen = selected ? option.palette.color(group, QPalette::HighlightedText)
+                     : mark != ot::StoreKind::AsTyped ? GridModel::markForeground(mark)
+                                                      : option.palette.color(group, QPalette::Text);
+  if (painter->pen().color() != pen) painter->setPen(pen);
 }
 
 void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -89,62 +163,41 @@ void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
   const int col = index.column();
   const int row = model_->gridRow(index.row());
   if (!model_->grid().Contains(col, row)) return;
+  useFont(option.font);
   const ot::StoreKind mark = model_->storeOf(col, row).Kind;
-  Glyphs& glyphs = glyphsOf(col, row, option.font);
   // The view draws the grid lines over each cell's right and bottom edges.
   const QRect r = option.rect.adjusted(0, 0, -GridView::kGridLine, -GridView::kGridLine);
   const int room = r.width() - 2 * kTextMargin;
   const bool focus = option.state & QStyle::State_HasFocus;
-  QString once;  // a text drawn without being laid out
-  if (!glyphs.text) {
-    QString text = model_->displayText(col, row);
-    if (!glyphs.drawnOnce && !focus && surelyFits(text, room)) {
-      glyphs.drawnOnce = true;
-      once = std::move(text);
-    } else {
-      layOut(glyphs, text, option.font);
-    }
-  }
-  if (once.isNull() && (!glyphs.plain || focus)) {
-    // The style elides, lays out line breaks and draws the focus frame as it always does.
-    QStyleOptionViewItem inside = option;
-    inside.rect = r;
-    QStyledItemDelegate::paint(painter, inside, index);
+  const std::string_view bytes = model_->grid().Cells(col, row);
+  if (!focus && !model_->isHexColumn(col) && direct(bytes, room)) {
+    fill(painter, option, r, col, row, mark);
+    // Where a laid-out text's baseline would stand: its line centred in the cell.
+    const int top = r.top() + (r.height() - lineHeight_) / 2;
+    drawDigits(painter, QPointF(r.left() + kTextMargin, top + ascent_), bytes);
   } else {
-    const QPalette::ColorGroup group = GroupOf(option);
-    const bool selected = option.state & QStyle::State_Selected;
-    if (selected)
-      painter->fillRect(r, option.palette.brush(group, QPalette::Highlight));
-    else if (col == 0)
-      painter->fillRect(r, option.palette.brush(group, QPalette::Button));
-    else if (mark != ot::StoreKind::AsTyped)
-      painter->fillRect(r, GridModel::markBackground(mark));
-    else if (model_->differsFromCompared(col, row))
-      painter->fillRect(r, GridModel::compareMarkColor());
-    const QColor pen = selected ? option.palette.color(group, QPalette::HighlightedText)
-                       : mark != ot::StoreKind::AsTyped ? GridModel::markForeground(mark)
-                                                        : option.palette.color(group, QPalette::Text);
-    if (painter->pen().color() != pen) painter->setPen(pen);
-    if (!once.isNull()) {
-      // Where the laid-out text would stand: its line centred in the cell.
-      const int y = r.top() + (r.height() - lineHeight_) / 2;
-      painter->drawText(QPointF(r.left() + kTextMargin, y + ascent_), once);
-      if (mark != ot::StoreKind::AsTyped) DrawCorner(painter, r, mark);
-      return;
-    }
-    const QStaticText* text = &*glyphs.text;
-    if (glyphs.width > room) {
-      if (!glyphs.elided || glyphs.elidedWidth != room) {
-        QStaticText& elided = glyphs.elided.emplace();
-        elided.setTextFormat(Qt::PlainText);
-        elided.setText(option.fontMetrics.elidedText(glyphs.text->text(), Qt::ElideRight, room));
-        elided.prepare(QTransform(), option.font);
-        glyphs.elidedWidth = room;
+    Glyphs& glyphs = glyphsOf(col, row, option.font);
+    if (!glyphs.plain || focus) {
+      // The style elides, lays out line breaks and draws the focus frame as it always does.
+      QStyleOptionViewItem inside = option;
+      inside.rect = r;
+      QStyledItemDelegate::paint(painter, inside, index);
+    } else {
+      fill(painter, option, r, col, row, mark);
+      const QStaticText* text = &glyphs.text;
+      if (glyphs.width > room) {
+        if (!glyphs.elided || glyphs.elidedWidth != room) {
+          QStaticText& elided = glyphs.elided.emplace();
+          elided.setTextFormat(Qt::PlainText);
+          elided.setText(option.fontMetrics.elidedText(glyphs.text.text(), Qt::ElideRight, room));
+          elided.prepare(QTransform(), option.font);
+          glyphs.elidedWidth = room;
+        }
+        text = &*glyphs.elided;
       }
-      text = &*glyphs.elided;
+      const int y = r.top() + (r.height() - glyphs.height) / 2;
+      painter->drawStaticText(r.left() + kTextMargin, y, *text);
     }
-    const int y = r.top() + (r.height() - glyphs.height) / 2;
-    painter->drawStaticText(r.left() + kTextMargin, y, *text);
   }
   if (mark != ot::StoreKind::AsTyped) DrawCorner(painter, r, mark);
 }

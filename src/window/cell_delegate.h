@@ -1,20 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The delegate that draws a page's grid cells. An ordinary cell is drawn directly: its
-// background when it has one, its text from glyphs laid out once and reused across frames
-// (keyed by the cell's bytes), no style call; a text wider than its cell is elided once for
-// that width. A cell whose text holds a line break or a tab, and the cell with the focus, are
-// drawn by the style. Marked cells (a value Save refuses or stores differently) get a corner
-// in the colour of their mark, which stays in sight when the cell is selected and its
-// background is the selection's.
+// background when it has one, then its text. A decimal number that surely fits its cell is set
+// from the font's digit glyphs (no shaping, no layout: most cells of a table are such numbers);
+// any other text from glyphs laid out once and reused across frames (keyed by the cell's
+// bytes), elided once for a width it is too wide for; no style call. A cell whose text holds a
+// line break or a tab, and the cell with the focus, are drawn by the style. Marked cells (a
+// value Save refuses or stores differently) get a corner in the colour of their mark, which
+// stays in sight when the cell is selected and its background is the selection's.
 #pragma once
 
 #include <QFont>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QStaticText>
 #include <QStyledItemDelegate>
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+
+#include "frame/stored_values.h"
 
 class GridModel;
 
@@ -23,6 +29,11 @@ class CellDelegate : public QStyledItemDelegate {
   CellDelegate(GridModel* model, QObject* parent);
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override;
+  // Whether numbers drawn in FONT are set from its digit glyphs.
+  bool setsDigits(const QFont& font) const {
+    useFont(font);
+    return digitGlyphs_;
+  }
 
  private:
   struct Hash {
@@ -30,11 +41,7 @@ class CellDelegate : public QStyledItemDelegate {
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
   struct Glyphs {
-    // Laid out the second time the text is drawn; a number that surely fits its cell is drawn
-    // the first time with drawText, as cheap as text gets (most texts of a first screen are
-    // drawn once).
-    std::optional<QStaticText> text;
-    bool drawnOnce = false;
+    QStaticText text;
     int width = 0;
     int height = 0;
     bool plain = true;  // no line break or tab: one line, drawn directly
@@ -43,11 +50,18 @@ class CellDelegate : public QStyledItemDelegate {
     std::optional<QStaticText> elided;
     int elidedWidth = -1;
   };
-  // The entry of cell (col, row)'s text, added unlaid when new.
+  // Takes the measures below from FONT when it is not the one they were taken from.
+  void useFont(const QFont& font) const;
+  // The entry of cell (col, row)'s text, laid out when new.
   Glyphs& glyphsOf(int col, int row, const QFont& font) const;
-  void layOut(Glyphs& glyphs, const QString& text, const QFont& font) const;
-  // Whether TEXT is a decimal number that fits ROOM pixels whatever its digits.
-  bool surelyFits(const QString& text, int room) const;
+  // Whether BYTES are digits and minus signs that fit ROOM pixels whatever they are, and that
+  // the digit glyphs can set.
+  bool direct(std::string_view bytes, int room) const;
+  // Sets BYTES (see direct) from the digit glyphs with their baseline at BASELINE.
+  void drawDigits(QPainter* painter, QPointF baseline, std::string_view bytes) const;
+  // The cell's background when it has one, and the pen of its text.
+  void fill(QPainter* painter, const QStyleOptionViewItem& option, const QRect& r, int col, int row,
+            ot::StoreKind mark) const;
 
   GridModel* model_;
   // Laid-out texts by cell bytes (a leading 'x' for a cell shown in hexadecimal); emptied when
@@ -59,5 +73,17 @@ class CellDelegate : public QStyledItemDelegate {
   mutable qreal digitAdvance_ = 0;
   mutable int lineHeight_ = 0;
   mutable qreal ascent_ = 0;
+  // Of font_: the glyphs and advances of "0123456789-", used only when the font sets every
+  // pair of them side by side at their advances (no kerning, no ligature, no fallback font),
+  // as shaping would.
+  mutable bool digitGlyphs_ = false;
+  mutable QRawFont rawFont_;
+  mutable std::array<quint32, 11> digitGlyph_{};
+  mutable std::array<qreal, 11> digitAdvanceOf_{};
+  // The run a number is set in, over arrays of this length (longer numbers are laid out).
+  static constexpr size_t kMaxDigits = 64;
+  mutable QGlyphRun run_;
+  mutable std::array<quint32, kMaxDigits> runGlyphs_{};
+  mutable std::array<QPointF, kMaxDigits> runPositions_{};
   mutable std::string key_;
 };

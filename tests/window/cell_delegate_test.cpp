@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The grid's cells drawn directly come out as the style draws them: the same pixels for
-// numbers, Latin and Chinese texts, and a text too wide for its cell elided within it, the
-// first time a text is drawn and once it is laid out.
+// numbers set from the digit glyphs, Latin and Chinese texts laid out, and a text too wide for
+// its cell elided within it, the first time a text is drawn and again.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -47,7 +47,7 @@ TEST(CellDelegate, DrawsCellsAsTheStyleDoes) {
   };
   const Case cases[] = {
       {"0", 60},      {"7", 60},          {"-128", 60},   {"65535", 60},
-      {"4294967295", 90}, {"Sword of 12", 100}, {"\xb3\xa4\xbd\xa3" "1", 60},  // 长剑1
+      {"4294967295", 90}, {"-2147483648", 90}, {"Sword of 12", 100}, {"\xb3\xa4\xbd\xa3" "1", 60},  // 长剑1
       // Too wide: elided.
       {"Sword of the twelve winds", 60}, {"4294967295", 40},
       {"\xb3\xa4\xbd\xa3\xb3\xa4\xbd\xa3\xb3\xa4\xbd\xa3", 50},  // 长剑长剑长剑
@@ -62,7 +62,8 @@ TEST(CellDelegate, DrawsCellsAsTheStyleDoes) {
     CellDelegate direct(&model, nullptr);
     QStyledItemDelegate styled;
     const QRect rect(0, 0, c.width, 22);
-    // The first time a text is drawn (a number that fits is not laid out) and again.
+    EXPECT_TRUE(direct.setsDigits(view.font()));
+    // The first time a text is drawn (laid out, unless a number set from glyphs) and again.
     const QImage first = Drawn(direct, view, model, c.width, rect);
     const QImage again = Drawn(direct, view, model, c.width, rect);
     const QImage style = Drawn(styled, view, model, c.width,
