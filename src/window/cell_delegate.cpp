@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/cell_delegate.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QStyle>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "window/grid_model.h"
 #include "window/grid_view.h"
@@ -42,62 +44,77 @@ void DrawCorner(QPainter* painter, const QRect& r, ot::StoreKind kind) {
 
 }  // namespace
 
-CellDelegate::CellDelegate(GridModel* model, QObject* parent)
-    : QStyledItemDelegate(parent), model_(model) {}
-
-void CellDelegate::useFont(const QFont& font) const {
-  if (font == font_ && lineHeight_ != 0) return;
-  glyphs_.clear();
-  font_ = font;
+std::shared_ptr<const FontMeasures> FontMeasures::Of(const QFont& font) {
+  // The grids draw in one font or a few; the oldest is forgotten past a handful (a delegate
+  // keeps the measures it uses).
+  static std::vector<std::pair<QFont, std::shared_ptr<const FontMeasures>>> known;
+  // Fonts are let go with the application, before the font database is.
+  static const bool registered = (qAddPostRoutine([] { known.clear(); }), true);
+  (void)registered;
+  for (const auto& [f, m] : known)
+    if (f == font) return m;
+  if (known.size() >= 8) known.erase(known.begin());
+  auto m = std::make_shared<FontMeasures>();
   const QFontMetricsF metrics(font);
-  digitAdvance_ = 0;
-  for (QChar c : kDigits) digitAdvance_ = std::max(digitAdvance_, metrics.horizontalAdvance(c));
-  // The height of a one-line static text, by which laid-out texts are centred, and where its
-  // baseline lies in it.
+  for (QChar c : kDigits) m->digitAdvance = std::max(m->digitAdvance, metrics.horizontalAdvance(c));
+  // The height of a one-line static text, and where its baseline lies in it.
   QStaticText digit(QStringLiteral("0"));
   digit.prepare(QTransform(), font);
-  lineHeight_ = static_cast<int>(digit.size().height());
-  ascent_ = metrics.ascent();
+  m->lineHeight = static_cast<int>(digit.size().height());
+  m->ascent = metrics.ascent();
 
   // The digit glyphs set a number only if shaping would place them the same way: every pair
   // of the eleven characters, laid out as one line, must come out as the primary font's
   // glyphs at the sum of the advances before them.
-  digitGlyphs_ = false;
-  rawFont_ = QRawFont::fromFont(font);
-  if (!rawFont_.isValid()) return;
-  const QString digits = QString::fromUtf16(kDigits);
-  const QList<quint32> glyphs = rawFont_.glyphIndexesForString(digits);
-  if (glyphs.size() != digits.size() || glyphs.contains(0)) return;
-  const QList<QPointF> advances = rawFont_.advancesForGlyphIndexes(glyphs);
-  QString pairs;
-  std::vector<int> expected;
-  for (int a = 0; a < digits.size(); ++a)
-    for (int b = 0; b < digits.size(); ++b) {
-      pairs += digits[a];
-      pairs += digits[b];
-      expected.push_back(a);
-      expected.push_back(b);
+  const auto digitGlyphs = [&] {
+    m->rawFont = QRawFont::fromFont(font);
+    if (!m->rawFont.isValid()) return false;
+    const QString digits = QString::fromUtf16(kDigits);
+    const QList<quint32> glyphs = m->rawFont.glyphIndexesForString(digits);
+    if (glyphs.size() != digits.size() || glyphs.contains(0)) return false;
+    const QList<QPointF> advances = m->rawFont.advancesForGlyphIndexes(glyphs);
+    QString pairs;
+    std::vector<int> expected;
+    for (int a = 0; a < digits.size(); ++a)
+      for (int b = 0; b < digits.size(); ++b) {
+        pairs += digits[a];
+        pairs += digits[b];
+        expected.push_back(a);
+        expected.push_back(b);
+      }
+    QTextLayout layout(pairs, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    if (runs.size() != 1 || runs[0].glyphIndexes().size() != pairs.size()) return false;
+    const QList<quint32> shaped = runs[0].glyphIndexes();
+    const QList<QPointF> at = runs[0].positions();
+    qreal x = at[0].x();
+    for (qsizetype i = 0; i < shaped.size(); ++i) {
+      const int d = expected[static_cast<size_t>(i)];
+      if (shaped[i] != glyphs[d] || at[i].x() != x || at[i].y() != at[0].y()) return false;
+      x += advances[d].x();
     }
-  QTextLayout layout(pairs, font);
-  layout.beginLayout();
-  layout.createLine();
-  layout.endLayout();
-  const QList<QGlyphRun> runs = layout.glyphRuns();
-  if (runs.size() != 1 || runs[0].glyphIndexes().size() != pairs.size()) return;
-  const QList<quint32> shaped = runs[0].glyphIndexes();
-  const QList<QPointF> at = runs[0].positions();
-  qreal x = at[0].x();
-  for (qsizetype i = 0; i < shaped.size(); ++i) {
-    const int d = expected[static_cast<size_t>(i)];
-    if (shaped[i] != glyphs[d] || at[i].x() != x || at[i].y() != at[0].y()) return;
-    x += advances[d].x();
-  }
-  for (int d = 0; d < digits.size(); ++d) {
-    digitGlyph_[static_cast<size_t>(d)] = glyphs[d];
-    digitAdvanceOf_[static_cast<size_t>(d)] = advances[d].x();
-  }
-  run_.setRawFont(rawFont_);
-  digitGlyphs_ = true;
+    for (int d = 0; d < digits.size(); ++d) {
+      m->digitGlyph[static_cast<size_t>(d)] = glyphs[d];
+      m->digitAdvanceOf[static_cast<size_t>(d)] = advances[d].x();
+    }
+    return true;
+  };
+  m->digitGlyphs = digitGlyphs();
+  return known.emplace_back(font, std::move(m)).second;
+}
+
+CellDelegate::CellDelegate(GridModel* model, QObject* parent)
+    : QStyledItemDelegate(parent), model_(model) {}
+
+void CellDelegate::useFont(const QFont& font) const {
+  if (measures_ && font == font_) return;
+  glyphs_.clear();
+  font_ = font;
+  measures_ = FontMeasures::Of(font);
+  if (measures_->digitGlyphs) run_.setRawFont(measures_->rawFont);
 }
 
 CellDelegate::Glyphs& CellDelegate::glyphsOf(int col, int row, const QFont& font) const {
@@ -122,8 +139,8 @@ CellDelegate::Glyphs& CellDelegate::glyphsOf(int col, int row, const QFont& font
 }
 
 bool CellDelegate::direct(std::string_view bytes, int room) const {
-  if (!digitGlyphs_ || bytes.empty() || bytes.size() > kMaxDigits ||
-      static_cast<qreal>(bytes.size()) * digitAdvance_ > room)
+  if (!measures_->digitGlyphs || bytes.empty() || bytes.size() > kMaxDigits ||
+      static_cast<qreal>(bytes.size()) * measures_->digitAdvance > room)
     return false;
   return std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c >= '0' && c <= '9') || c == '-'; });
 }
@@ -132,9 +149,9 @@ void CellDelegate::drawDigits(QPainter* painter, QPointF baseline, std::string_v
   qreal x = 0;
   for (size_t i = 0; i < bytes.size(); ++i) {
     const auto d = static_cast<size_t>(DigitIndex(bytes[i]));
-    runGlyphs_[i] = digitGlyph_[d];
+    runGlyphs_[i] = measures_->digitGlyph[d];
     runPositions_[i] = QPointF(x, 0);
-    x += digitAdvanceOf_[d];
+    x += measures_->digitAdvanceOf[d];
   }
   run_.setRawData(runGlyphs_.data(), runPositions_.data(), static_cast<int>(bytes.size()));
   painter->drawGlyphRun(baseline, run_);
@@ -173,8 +190,8 @@ void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
   if (!focus && !model_->isHexColumn(col) && direct(bytes, room)) {
     fill(painter, option, r, col, row, mark);
     // Where a laid-out text's baseline would stand: its line centred in the cell.
-    const int top = r.top() + (r.height() - lineHeight_) / 2;
-    drawDigits(painter, QPointF(r.left() + kTextMargin, top + ascent_), bytes);
+    const int top = r.top() + (r.height() - measures_->lineHeight) / 2;
+    drawDigits(painter, QPointF(r.left() + kTextMargin, top + measures_->ascent), bytes);
   } else {
     Glyphs& glyphs = glyphsOf(col, row, option.font);
     if (!glyphs.plain || focus) {

@@ -15,6 +15,7 @@
 #include <QStaticText>
 #include <QStyledItemDelegate>
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,16 +25,29 @@
 
 class GridModel;
 
+// What the delegate measures of a font once, for every grid that draws in it.
+struct FontMeasures {
+  qreal digitAdvance = 0;  // of the widest digit or minus sign
+  int lineHeight = 0;      // of a one-line laid-out text, by which texts are centred
+  qreal ascent = 0;
+  // The glyphs and advances of "0123456789-", used only when the font sets every pair of them
+  // side by side at their advances (no kerning, no ligature, no fallback font), as shaping
+  // would.
+  bool digitGlyphs = false;
+  QRawFont rawFont;
+  std::array<quint32, 11> digitGlyph{};
+  std::array<qreal, 11> digitAdvanceOf{};
+  // The measures of FONT, taken the first time it is asked for.
+  static std::shared_ptr<const FontMeasures> Of(const QFont& font);
+};
+
 class CellDelegate : public QStyledItemDelegate {
  public:
   CellDelegate(GridModel* model, QObject* parent);
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override;
   // Whether numbers drawn in FONT are set from its digit glyphs.
-  bool setsDigits(const QFont& font) const {
-    useFont(font);
-    return digitGlyphs_;
-  }
+  bool setsDigits(const QFont& font) const { return FontMeasures::Of(font)->digitGlyphs; }
 
  private:
   struct Hash {
@@ -50,7 +64,8 @@ class CellDelegate : public QStyledItemDelegate {
     std::optional<QStaticText> elided;
     int elidedWidth = -1;
   };
-  // Takes the measures below from FONT when it is not the one they were taken from.
+  // Takes FONT's measures when it is not the font they were taken from; forgets the laid-out
+  // texts then.
   void useFont(const QFont& font) const;
   // The entry of cell (col, row)'s text, laid out when new.
   Glyphs& glyphsOf(int col, int row, const QFont& font) const;
@@ -69,17 +84,7 @@ class CellDelegate : public QStyledItemDelegate {
   // different texts).
   mutable std::unordered_map<std::string, Glyphs, Hash, std::equal_to<>> glyphs_;
   mutable QFont font_;
-  // Of font_: the widest digit or minus sign, and a line's height and ascent.
-  mutable qreal digitAdvance_ = 0;
-  mutable int lineHeight_ = 0;
-  mutable qreal ascent_ = 0;
-  // Of font_: the glyphs and advances of "0123456789-", used only when the font sets every
-  // pair of them side by side at their advances (no kerning, no ligature, no fallback font),
-  // as shaping would.
-  mutable bool digitGlyphs_ = false;
-  mutable QRawFont rawFont_;
-  mutable std::array<quint32, 11> digitGlyph_{};
-  mutable std::array<qreal, 11> digitAdvanceOf_{};
+  mutable std::shared_ptr<const FontMeasures> measures_;  // of font_
   // The run a number is set in, over arrays of this length (longer numbers are laid out).
   static constexpr size_t kMaxDigits = 64;
   mutable QGlyphRun run_;
