@@ -14,8 +14,8 @@ namespace {
 constexpr int kThreadedSpans = 96;
 // The most rectangles a frame's clip is split into; a frame clipped to more is drawn once.
 constexpr int kMostPieces = 8;
-// Rows of a band a tall scroll bar is drawn in.
-constexpr int kBandRows = 64;
+// Rows of a band a tall scroll bar is drawn in: as many as the engine fills in one go.
+constexpr int kBandRows = kThreadedSpans - 1;
 
 // Set while a control is drawn: a style that draws a part of itself through the proxy again
 // (a scroll bar its arrows, a frame its panel) is already clipped.
