@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The grid's cells drawn directly come out as the style draws them: the same pixels for
 // numbers set from the digit glyphs, Latin and Chinese texts laid out, and a text too wide for
-// its cell elided within it, the first time a text is drawn and again.
+// its cell elided within it, the first time a text is drawn and again, on an ordinary screen
+// and on one of twice its density.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -17,10 +18,12 @@
 
 namespace {
 
-// The cell (1, 1) holding `cell` drawn by `delegate` into an image of its size.
+// The cell (1, 1) holding `cell` drawn by `delegate` into an image of its size, at `scale`
+// device pixels to a pixel (a high-density screen at 2).
 QImage Drawn(QAbstractItemDelegate& delegate, const QTableView& view, GridModel& model, int width,
-             const QRect& rect) {
-  QImage image(width, 22, QImage::Format_ARGB32_Premultiplied);
+             const QRect& rect, int scale) {
+  QImage image(width * scale, 22 * scale, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(scale);
   image.fill(Qt::white);
   QPainter painter(&image);
   painter.setFont(view.font());
@@ -63,13 +66,16 @@ TEST(CellDelegate, DrawsCellsAsTheStyleDoes) {
     QStyledItemDelegate styled;
     const QRect rect(0, 0, c.width, 22);
     EXPECT_TRUE(direct.setsDigits(view.font()));
-    // The first time a text is drawn (laid out, unless a number set from glyphs) and again.
-    const QImage first = Drawn(direct, view, model, c.width, rect);
-    const QImage again = Drawn(direct, view, model, c.width, rect);
-    const QImage style = Drawn(styled, view, model, c.width,
-                               rect.adjusted(0, 0, -GridView::kGridLine, -GridView::kGridLine));
-    EXPECT_EQ(first, style);
-    EXPECT_EQ(again, style);
+    for (int scale : {1, 2}) {
+      SCOPED_TRACE(scale);
+      // The first time a text is drawn (laid out, unless a number set from glyphs) and again.
+      const QImage first = Drawn(direct, view, model, c.width, rect, scale);
+      const QImage again = Drawn(direct, view, model, c.width, rect, scale);
+      const QImage style = Drawn(styled, view, model, c.width,
+                                 rect.adjusted(0, 0, -GridView::kGridLine, -GridView::kGridLine), scale);
+      EXPECT_EQ(first, style);
+      EXPECT_EQ(again, style);
+    }
   }
 }
 
