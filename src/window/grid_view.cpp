@@ -3,6 +3,7 @@
 
 #include <QHash>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
@@ -151,6 +152,12 @@ GridView::GridView(GridModel* model, ColumnWidths widths, QWidget* parent)
   frozen_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   frozen_->setFrameShape(QFrame::NoFrame);
   SetUpHeaders(frozen_);
+  // The titles do not show the selection (sections are not highlighted), yet a title row asks
+  // its selection model on every paint whether each shown column is wholly selected, a walk
+  // down every row of it: with the whole grid selected, milliseconds a paint. So each title
+  // row has a selection model of its own, which stays empty.
+  for (QTableView* view : {static_cast<QTableView*>(this), static_cast<QTableView*>(frozen_)})
+    view->horizontalHeader()->setSelectionModel(new QItemSelectionModel(model, view->horizontalHeader()));
   viewport()->stackUnder(frozen_);
 
   // The frozen column's header is where column 0 is resized; the main header follows it.
