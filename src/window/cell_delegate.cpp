@@ -49,8 +49,7 @@ std::shared_ptr<const FontMeasures> FontMeasures::Of(const QFont& font) {
   // keeps the measures it uses).
   static std::vector<std::pair<QFont, std::shared_ptr<const FontMeasures>>> known;
   // Fonts are let go with the application, before the font database is.
-  static const bool registered = (qAddPostRoutine([] { known.clear(); }), true);
-  (void)registered;
+  [[maybe_unused]] static const bool registered = (qAddPostRoutine([] { known.clear(); }), true);
   for (const auto& [f, m] : known)
     if (f == font) return m;
   if (known.size() >= 8) known.erase(known.begin());
