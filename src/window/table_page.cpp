@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QUndoGroup>
@@ -308,6 +309,16 @@ FilterRow* TablePage::buildFilterRow() {
   filterRow_->setFixedHeight(kControlHeight);
   connect(filterRow_, &FilterRow::textChanged, this, &TablePage::applyFilters);
   connect(filterRow_, &FilterRow::done, view_, [this] { view_->setFocus(Qt::OtherFocusReason); });
+  // From the grid, Alt+Down opens the box of the current cell's column, as a spreadsheet opens
+  // its column's filter (Tab stays with the grid, which moves between cells with it).
+  auto* toBox = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Down), view_);
+  toBox->setContext(Qt::WidgetShortcut);
+  connect(toBox, &QShortcut::activated, this, [this] {
+    const QModelIndex current = view_->currentIndex();
+    if (current.isValid()) static_cast<QAbstractItemView*>(view_)->scrollTo(current);  // its box with it
+    const int col = current.isValid() ? current.column() : view_->columnAt(0);
+    if (!filterRow_->edit(col)) emit statusMessage(QStringLiteral("这一列的筛选框没有显示"));
+  });
   QHeaderView* header = view_->horizontalHeader();
   connect(header, &QHeaderView::sectionResized, this, &TablePage::placeFilterBoxes);
   connect(header, &QHeaderView::geometriesChanged, this, &TablePage::placeFilterBoxes);

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTest>
 #include <QUndoStack>
 #include <algorithm>
@@ -428,6 +429,27 @@ TEST(ViewRows, AFilterBoxOpensWherePressedAndTabGoesAlongTheShownBoxes) {
   EXPECT_EQ(row->editedColumn(), -1);
   row->setFocus(Qt::BacktabFocusReason);
   EXPECT_EQ(row->editedColumn(), m->columnCount() - 1);
+
+  // From the grid, Alt+Down opens the box of the current cell's column, scrolled into sight
+  // with it; Return goes back to the grid.
+  GridView* view = page->view();
+  w.form.activateWindow();  // shortcuts go to the active window
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w.form));
+  view->setFocus(Qt::OtherFocusReason);
+  const int last = m->columnCount() - 1;
+  view->setCurrentIndex(m->index(0, last));
+  view->setColumnWidth(1, view->viewport()->width());  // the last column out of sight
+  QCoreApplication::processEvents();
+  view->horizontalScrollBar()->setValue(0);
+  ASSERT_TRUE(row->place(last).isNull());
+  QTest::keyClick(view, Qt::Key_Down, Qt::AltModifier);
+  EXPECT_EQ(row->editedColumn(), last);
+  EXPECT_TRUE(editor->hasFocus());
+  EXPECT_TRUE(row->place(last).contains(editor->geometry()));
+  QTest::keyClick(editor, Qt::Key_Return);
+  EXPECT_EQ(row->editedColumn(), -1);
+  EXPECT_TRUE(view->hasFocus());
+  EXPECT_EQ(view->currentIndex(), m->index(0, last));
 
   page->clearFilters();
   EXPECT_EQ(row->editedColumn(), -1);
