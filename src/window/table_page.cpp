@@ -484,11 +484,14 @@ void TablePage::buildMessageControls() {
   QLineEdit* search = linkEdit("WtfSearchEdit", group2);
   search->setGeometry(8, 13 + kGroupCaptionShift, 486, kControlHeight);
   // The search buttons find the box's text in the message grid, from its current cell on.
+  // At their design places and widths, widened where the window's font needs more room for
+  // the caption, the second kept beside the first.
   auto* next = Named(new QPushButton(QStringLiteral("下一个>(&N)"), group2), "Button1");
-  next->setGeometry(504, 11 + kGroupCaptionShift, 65, 25);
+  next->setGeometry(504, 11 + kGroupCaptionShift, std::max(65, next->sizeHint().width()), 25);
   connect(next, &QPushButton::clicked, this, [this] { searchMessages(true); });
   auto* previous = Named(new QPushButton(QStringLiteral("上一个(&P)"), group2), "Button2");
-  previous->setGeometry(576, 10 + kGroupCaptionShift, 65, 25);
+  previous->setGeometry(std::max(576, next->geometry().right() + 8), 10 + kGroupCaptionShift,
+                        std::max(65, previous->sizeHint().width()), 25);
   connect(previous, &QPushButton::clicked, this, [this] { searchMessages(false); });
   connect(search, &QLineEdit::returnPressed, this, [this] { searchMessages(true); });
   layout->addWidget(group2);
