@@ -79,4 +79,28 @@ TEST(CellDelegate, DrawsCellsAsTheStyleDoes) {
   }
 }
 
+// A grid drawn in another font (the user's or the desktop's) sets its numbers and lays out
+// its texts in that font, not from what the delegate measured and laid out before.
+TEST(CellDelegate, FollowsAFontChange) {
+  for (const char* cell : {"65535", "Sword"}) {
+    SCOPED_TRACE(cell);
+    ot::StringGrid grid(2, 2);
+    grid.Cells(1, 1) = cell;
+    GridModel model(&grid, true);
+    QTableView view;
+    view.setModel(&model);
+    CellDelegate direct(&model, nullptr);
+    QStyledItemDelegate styled;
+    const QRect rect(0, 0, 120, 22);
+    const QRect inside = rect.adjusted(0, 0, -GridView::kGridLine, -GridView::kGridLine);
+    const QImage before = Drawn(direct, view, model, 120, rect, 1);
+    QFont larger = view.font();
+    larger.setPointSizeF(larger.pointSizeF() * 1.4);
+    view.setFont(larger);
+    const QImage after = Drawn(direct, view, model, 120, rect, 1);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after, Drawn(styled, view, model, 120, inside, 1));
+  }
+}
+
 }  // namespace
