@@ -194,7 +194,7 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
   if (!grid_->Contains(section, 0)) return {};
   const std::string_view bytes = grid_->Cells(section, 0);
   const auto at = static_cast<size_t>(section);
-  const QString title = at < titles_.size() && titles_[at] == bytes ? titleTexts_[at] : Decode(bytes);
+  const QString title = at < titles_.size() && titles_[at].bytes == bytes ? titles_[at].text : Decode(bytes);
   if (role == Qt::DisplayRole) return title;
   // The whole title (it may be wider than its column), and what its field is.
   if (section == 0 && !fields_.empty()) return title + QStringLiteral("\n行号, 保存时不读取");
@@ -326,13 +326,12 @@ bool GridModel::titlesChanged() {
   const int cols = grid_->RowCount() > 0 ? cols_ : 0;
   bool changed = static_cast<int>(titles_.size()) != cols;
   titles_.resize(static_cast<size_t>(cols));
-  titleTexts_.resize(static_cast<size_t>(cols));
   for (int c = 0; c < cols; ++c) {
     const std::string_view title = grid_->Cells(c, 0);
-    std::string& known = titles_[static_cast<size_t>(c)];
-    if (known != title) {
-      known.assign(title);
-      titleTexts_[static_cast<size_t>(c)] = Decode(title);
+    Title& known = titles_[static_cast<size_t>(c)];
+    if (known.bytes != title) {
+      known.bytes.assign(title);
+      known.text = Decode(title);
       changed = true;
     }
   }

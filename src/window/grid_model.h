@@ -144,9 +144,12 @@ class GridModel : public QAbstractTableModel {
   int rows_ = 0;
   int cols_;
   // The title row the views were last told of: a refresh that leaves it as it was does not
-  // make the headers measure their titles again. Each decoded once for the headers, which
+  // make the headers measure their titles again. Each is decoded once for the headers, which
   // ask for every shown title whenever they paint.
-  std::vector<std::string> titles_;
-  std::vector<QString> titleTexts_;
+  struct Title {
+    std::string bytes;
+    QString text;
+  };
+  std::vector<Title> titles_;
   bool titlesChanged();
 };
