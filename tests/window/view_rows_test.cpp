@@ -363,8 +363,9 @@ TEST(ViewRows, MessageEntriesInsertedAndDeletedAsOneStepEachAndSavedInTheGridsOr
 
 // The filter row draws its boxes and opens one editor over the box pressed: typing filters
 // at once, Tab and Shift+Tab go along the shown boxes keeping what each holds, the editor
-// moves with its column, Escape or Tab past the last box hands the focus back to the grid, and
-// Tab from the widgets around opens the first box.
+// moves with its column, Escape or Tab past the last box hands the focus back to the grid,
+// Tab from the widgets around opens the first box, and Alt+Down in the grid the current
+// column's.
 TEST(ViewRows, AFilterBoxOpensWherePressedAndTabGoesAlongTheShownBoxes) {
   ottest::TempDir dir;
   Window w;

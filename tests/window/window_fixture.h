@@ -149,7 +149,7 @@ inline std::string MessageFile(const std::vector<std::string>& texts) {
 // Opens a file of the case's layout whose plain bytes are `plain` (scrambled as the layout
 // declares); returns the page.
 inline TablePage* OpenCase(Window& w, const ottest::TempDir& dir, const LayoutCase& c,
-                    const std::string& plain) {
+                           const std::string& plain) {
   const ot::TableUnit* unit = w.form.state().UnitOfPage(c.page);
   const std::string path = dir.File(std::string(unit->FileName()));
   if (c.layout < 0) {
@@ -168,8 +168,8 @@ inline TablePage* OpenCase(Window& w, const ottest::TempDir& dir, const LayoutCa
 
 // Opens a file of every layout in turn, its plain bytes made up, and runs CHECK on its page.
 inline void ForEveryLayout(Window& w,
-                    const std::function<void(const LayoutCase&, const ot::TableUnit&, TablePage*,
-                                             const std::string& plain)>& check) {
+                           const std::function<void(const LayoutCase&, const ot::TableUnit&, TablePage*,
+                                                    const std::string& plain)>& check) {
   ottest::TempDir dir;
   for (const LayoutCase& c : EveryLayout(w.form.state())) {
     SCOPED_TRACE(c.name);
