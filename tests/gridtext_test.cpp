@@ -53,11 +53,11 @@ TEST(GridText, CellsTextWritesTheListedRowsAndColumnsStraightFromTheGrid) {
     EXPECT_EQ(ot::WriteCellsText(g, rows, 1, 4, format, GridEncoding::Utf8),
               ot::WriteRowsText(expected, format, GridEncoding::Utf8));
   EXPECT_EQ(ot::WriteCellsText(g, rows, 2, 1, GridFormat::Tsv, GridEncoding::Gbk), "\n\n\n\n");
-  // A cell TSV cannot hold is named by its place in the text written.
-  g.Cells(2, 3) = "a\tb";
+  // A cell that cannot be written is named by its place in the text written.
+  g.Cells(2, 3) = "\xFF\xFF";
   try {
-    ot::WriteCellsText(g, rows, 1, 4, GridFormat::Tsv, GridEncoding::Gbk);
-    ADD_FAILURE() << "a tab was written as TSV";
+    ot::WriteCellsText(g, rows, 1, 4, GridFormat::Tsv, GridEncoding::Utf8);
+    ADD_FAILURE() << "a cell that is not code page 936 was written as UTF-8";
   } catch (const ot::DataError& e) {
     EXPECT_NE(std::string(e.what()).find("row 2, column 1"), std::string::npos) << e.what();
   }
@@ -68,8 +68,89 @@ TEST(GridText, ReadAcceptsLineEndsAndByteOrderMark) {
   for (const char* text : {"a,b\nc,\n", "a,b\r\nc,\r\n", "a,b\nc,", "\xEF\xBB\xBF" "a,b\nc,\n"}) {
     EXPECT_EQ(ot::ReadGridText(text, GridFormat::Csv, GridEncoding::Utf8), expected) << text;
   }
-  EXPECT_EQ(ot::ReadGridText("a\t\"b\"\n", GridFormat::Tsv, GridEncoding::Gbk),
-            (GridRows{{"a", "\"b\""}}));
+}
+
+// TSV as spreadsheets write and read it: the cells TSV text stands for (one row each), and
+// the text written for them.
+TEST(GridText, TsvQuotesWhatHoldsATabALineBreakOrAQuote) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> cells;
+    bool written;  // the text is also what is written for the cells
+  } cases[] = {
+      {"a\tb\n", {"a", "b"}, true},
+      {"\"a\tb\"\tc\n", {"a\tb", "c"}, true},
+      {"\"two\nlines\"\t\"cr\r\nlf\"\n", {"two\nlines", "cr\r\nlf"}, true},
+      {"\"say \"\"hi\"\"\"\t\"\"\"\"\n", {"say \"hi\"", "\""}, true},
+      {"\"\"\"lead\"\tin\"side\"\"\n", {"\"lead", "in\"side\"\""}, false},  // mid-field quote
+      {"\"\"\"lead\"\t\"in\"\"side\"\"\"\n", {"\"lead", "in\"side\""}, true},
+      {"\t\t\n", {"", "", ""}, true},
+      {"\"\"\t\"\"\n", {"", ""}, false},  // quoted empty fields
+      {"\"\"\n", {""}, true},               // a row of one empty field
+      {"a,b\t \"\n", {"a,b", " \""}, false},
+      {"a,b\t\" \"\"\"\n", {"a,b", " \""}, true},
+      {"x\ty\r\n", {"x", "y"}, false},       // CR LF line end
+      {"\"a\"\"\"", {"a\""}, false},        // no line end
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ot::ReadGridText(c.text, GridFormat::Tsv, GridEncoding::Gbk), GridRows{c.cells});
+    if (c.written) {
+      EXPECT_EQ(ot::WriteRowsText({c.cells}, GridFormat::Tsv, GridEncoding::Gbk), c.text);
+    }
+  }
+  for (const char* bad : {"\"open\tfield\n", "\"a\"b\tc\n", "a\rb\n"})
+    EXPECT_THROW(ot::ReadGridText(bad, GridFormat::Tsv, GridEncoding::Gbk), ot::DataError) << bad;
+}
+
+// TSV written here is read by Python's csv module (dialect excel-tab) as the same cells, and
+// TSV that module writes, with either line end, is read here as the same cells.
+TEST(GridText, TsvRoundTripsWithPythonsExcelTabDialect) {
+  const GridRows rows = {
+      {"plain", "名字", "", " lead and trail ", "a,b"},
+      {"tab\there", "line\nbreak", "cr\rlf", "crlf\r\nend", "say \"hi\""},
+      {"\"", "\"\"", "\"start", "end\"", "mid\"dle"},
+      {"", "", "", "", ""},
+      {""},
+      {"\t", "\n", "\r\n", "=1+1", "007"},
+  };
+  static const char* kScript = R"(
+import csv, io, sys
+if sys.argv[1] == 'read':
+    text = sys.stdin.buffer.read().decode('utf-8')
+    for row in csv.reader(io.StringIO(text, newline=''), dialect='excel-tab'):
+        print(' '.join(c.encode('utf-8').hex() or '-' for c in row))
+else:
+    rows = [[bytes.fromhex(c).decode('utf-8') if c != '-' else '' for c in line.split(' ')]
+            for line in sys.stdin.read().splitlines()]
+    out = io.StringIO(newline='')
+    csv.writer(out, dialect='excel-tab', lineterminator=sys.argv[2]).writerows(rows)
+    sys.stdout.buffer.write(out.getvalue().encode('utf-8'))
+)";
+  const std::string ours = ot::WriteRowsText(rows, GridFormat::Tsv, GridEncoding::Gbk);
+  const ottest::CliResult read = ottest::RunPython(kScript, {"read"}, ours);
+  ASSERT_EQ(read.status, 0) << read.err;
+  EXPECT_EQ(ottest::RowsFromHex(read.out), rows) << ours;
+  // Python quotes a lone CR only when its line end holds one: with LF line ends it writes
+  // such a cell bare, where it would end the line for any reader, so the LF round trip
+  // leaves that cell out.
+  GridRows lfRows = rows;
+  lfRows[1][2] = "cr";
+  using Sent = std::pair<const char*, const GridRows*>;
+  for (const auto& [eol, sent] : {Sent{"\r\n", &rows}, Sent{"\n", &lfRows}}) {
+    SCOPED_TRACE(eol == std::string("\n") ? "LF" : "CR LF");
+    const ottest::CliResult written =
+        ottest::RunPython(kScript, {"write", eol}, ottest::HexRows(*sent));
+    ASSERT_EQ(written.status, 0) << written.err;
+    GridRows cp936 = *sent;
+    cp936[0][1] = ottest::Gbk("名字");
+    EXPECT_EQ(ot::ReadGridText(written.out, GridFormat::Tsv, GridEncoding::Utf8), cp936)
+        << written.out;
+    // With LF line ends Python writes the very bytes written here.
+    if (sent == &lfRows) {
+      EXPECT_EQ(written.out, ot::WriteRowsText(lfRows, GridFormat::Tsv, GridEncoding::Gbk));
+    }
+  }
 }
 
 TEST(GridText, ReadRefusesMalformedText) {
@@ -99,8 +180,6 @@ TEST(GridText, ReadRefusesMalformedText) {
 
 TEST(GridText, WriteRefusesWhatTheFormatCannotHold) {
   ot::StringGrid g(2, 2);
-  g.Cells(1, 1) = "a\tb";
-  EXPECT_THROW(ot::WriteGridText(g, GridFormat::Tsv, GridEncoding::Gbk), ot::DataError);
   g.Cells(1, 1) = "\xFF\xFF";  // not code page 936
   try {
     ot::WriteGridText(g, GridFormat::Csv, GridEncoding::Utf8);

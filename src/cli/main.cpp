@@ -69,9 +69,10 @@ const std::map<std::string, std::string> kCommandHelp = {
     {"dump",
      "usage: ot-table dump FILE [--encoding utf-8|gbk] [--format csv|tsv] [-o OUT]\n"
      "Prints the page's grid after Open exactly as the window shows it: the title row first,\n"
-     "every column, column 0 included. CSV follows RFC 4180 (lines end in CR LF); TSV has no\n"
-     "quoting and refuses cells holding a tab or a line break. With --encoding utf-8 a cell\n"
-     "that is not valid code page 936 text is refused with its row and column.\n"},
+     "every column, column 0 included. CSV follows RFC 4180 (lines end in CR LF); TSV is\n"
+     "what spreadsheets write: a field holding a tab, a line break or a double quote is\n"
+     "quoted and its quotes doubled (lines end in LF). With --encoding utf-8 a cell that is\n"
+     "not valid code page 936 text is refused with its row and column.\n"},
     {"apply",
      "usage: ot-table apply FILE GRID [--encoding utf-8|gbk] [--format csv|tsv] -o OUT\n"
      "Opens FILE, replaces its data cells by GRID (the shape of dump; its title row and\n"

@@ -15,8 +15,11 @@ std::string Where(size_t row, size_t col) {
   return "row " + std::to_string(row) + ", column " + std::to_string(col);
 }
 
-bool NeedsQuotes(std::string_view cell) {
-  return cell.find_first_of(",\"\r\n") != std::string_view::npos;
+// CSV quotes a field holding a comma, TSV one holding a tab; both one holding a double quote
+// or a line break, as spreadsheets and Python's csv module write them.
+bool NeedsQuotes(std::string_view cell, GridFormat format) {
+  return cell.find_first_of(format == GridFormat::Csv ? ",\"\r\n" : "\t\"\r\n") !=
+         std::string_view::npos;
 }
 
 void AppendCell(std::string& out, std::string_view cell, size_t row, size_t col,
@@ -31,14 +34,7 @@ void AppendCell(std::string& out, std::string_view cell, size_t row, size_t col,
     converted = std::move(*utf8);
     text = converted;
   }
-  if (format == GridFormat::Tsv) {
-    if (text.find_first_of("\t\r\n") != std::string_view::npos)
-      throw DataError("the cell at " + Where(row, col) +
-                      " holds a tab or a line break, which TSV cannot hold; use --format csv");
-    out += text;
-    return;
-  }
-  if (!NeedsQuotes(text)) {
+  if (!NeedsQuotes(text, format)) {
     out += text;
     return;
   }
@@ -63,6 +59,8 @@ std::string WriteText(size_t rows, size_t cols, CellAt cellAt, GridFormat format
       if (c) out += sep;
       AppendCell(out, cellAt(c, r), r, c, format, encoding);
     }
+    // A row of one empty field is written as "" so that it does not read as a row of none.
+    if (n == 1 && cellAt(0, r).empty()) out += "\"\"";
     out += eol;
   }
   return out;
@@ -152,7 +150,7 @@ void ParseGridText(std::string_view text, GridFormat format, GridEncoding encodi
     }
     ++fieldNumber;
     const size_t start = out.size();
-    if (csv && text[i] == '"') {
+    if (text[i] == '"') {
       const size_t fieldLine = line;
       ++i;
       for (;;) {  // one piece up to the next quote
@@ -180,6 +178,7 @@ void ParseGridText(std::string_view text, GridFormat format, GridEncoding encodi
       size_t end = i;
       for (; end < n && text[end] != sep && text[end] != '\n' && text[end] != '\r'; ++end) {
         if (text[end] == '\0') throw lineError("NUL byte in the text");
+        // TSV takes a quote inside a field as it stands, as spreadsheets do.
         if (csv && text[end] == '"')
           throw lineError("a double quote inside an unquoted field (unbalanced quotes)");
       }

@@ -22,8 +22,9 @@ enum class GridEncoding { Utf8, Gbk };
 using GridRows = std::vector<std::vector<std::string>>;
 
 // Every cell of the grid, title row first, column 0 included. CSV lines end in CR LF, TSV
-// lines in LF. Throws DataError for a cell that cannot be written (not valid code page 936
-// in Utf8, a tab or line break in TSV), naming its row and column.
+// lines in LF. A field holding the separator (comma or tab), a double quote or a line break
+// is quoted, its quotes doubled, as spreadsheets write it. Throws DataError for a cell that
+// cannot be written (not valid code page 936 in Utf8), naming its row and column.
 std::string WriteGridText(const StringGrid& grid, GridFormat format, GridEncoding encoding);
 // Writes rows of cells (code page 936 bytes) the same way.
 std::string WriteRowsText(const GridRows& rows, GridFormat format, GridEncoding encoding);
@@ -33,7 +34,10 @@ std::string WriteRowsText(const GridRows& rows, GridFormat format, GridEncoding 
 std::string WriteCellsText(const StringGrid& grid, std::span<const int> rows, int left, int right,
                            GridFormat format, GridEncoding encoding);
 
-// Parses grid text into rows of cells (code page 936 bytes). Accepts LF and CR LF line ends
+// Parses grid text into rows of cells (code page 936 bytes). A field that begins with a
+// double quote is quoted: it ends at the next lone quote, "" in it stands for one quote, and
+// it may hold separators and line breaks. Inside an unquoted field a quote is an error in
+// CSV and taken as it stands in TSV, as spreadsheets read it. Accepts LF and CR LF line ends
 // and a UTF-8 byte-order mark (Utf8 only). Throws DataError naming the line for unbalanced
 // quotes, a NUL byte, a lone CR, or text that is not valid in the encoding.
 GridRows ReadGridText(std::string_view text, GridFormat format, GridEncoding encoding);

@@ -169,4 +169,46 @@ CliResult RunCliInAddressSpace(const std::vector<std::string>& args, std::string
   return Run(OT_TABLE_PLAIN_PATH, args, stdinText, addressSpace);
 }
 
+CliResult RunPython(const std::string& script, const std::vector<std::string>& args,
+                    std::string_view stdinText) {
+  std::vector<std::string> all = {"-c", script};
+  all.insert(all.end(), args.begin(), args.end());
+  return Run(kSystemPython, all, stdinText, 0);
+}
+
+std::string HexRows(const std::vector<std::vector<std::string>>& rows) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text;
+  for (const auto& row : rows) {
+    for (size_t c = 0; c < row.size(); ++c) {
+      if (c) text += ' ';
+      if (row[c].empty()) text += '-';
+      for (unsigned char b : row[c]) {
+        text += kDigits[b >> 4];
+        text += kDigits[b & 15];
+      }
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+std::vector<std::vector<std::string>> RowsFromHex(std::string_view text) {
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream lines{std::string(text)};
+  std::string line;
+  while (std::getline(lines, line)) {
+    auto& row = rows.emplace_back();
+    std::istringstream cells(line);
+    std::string hex;
+    while (cells >> hex) {
+      std::string& cell = row.emplace_back();
+      if (hex == "-") continue;
+      for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        cell += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    }
+  }
+  return rows;
+}
+
 }  // namespace ottest

@@ -85,4 +85,15 @@ CliResult RunCli(const std::vector<std::string>& args, std::string_view stdinTex
 CliResult RunCliInAddressSpace(const std::vector<std::string>& args, std::string_view stdinText,
                                size_t addressSpace);
 
+// Debian's Python, which has the packages the tests use (python3-openpyxl), whatever
+// python3 comes first on the PATH.
+inline constexpr const char* kSystemPython = "/usr/bin/python3";
+// Runs a Python script (python3 -c) with the arguments, standard input from stdinText.
+CliResult RunPython(const std::string& script, const std::vector<std::string>& args = {},
+                    std::string_view stdinText = {});
+// Rows of cells exchanged with a script: one line per row, its cells' bytes in hexadecimal
+// separated by blanks, an empty cell as "-", a row of no cells as an empty line.
+std::string HexRows(const std::vector<std::vector<std::string>>& rows);
+std::vector<std::vector<std::string>> RowsFromHex(std::string_view text);
+
 }  // namespace ottest

@@ -16,6 +16,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QUndoStack>
+#include <algorithm>
 #include <functional>
 
 #include "frame/commands.h"
@@ -417,6 +418,53 @@ TEST(Editing, CopiedRangePastedBackLeavesTheGridUnchanged) {
   EXPECT_EQ(view->model()->index(1498, 1).data().toString(), "abc");
   EXPECT_EQ(w.form.undoStack(ot::kTextPage)->count(), 2);
   EXPECT_FALSE(w.StatusMessage().isEmpty());
+}
+
+// Cells holding tabs, line breaks and quotes go to the clipboard as spreadsheets write them:
+// Python's csv module (dialect excel-tab) reads the copy as the same cells, and what it
+// writes pastes as the same cells.
+TEST(Editing, ClipboardQuotesCellsAsSpreadsheetsDo) {
+  ottest::TempDir dir;
+  Window w;
+  OpenTable(w, dir, ot::kTextPage);
+  GridView* view = w.form.gridView(ot::kTextPage);
+  QAbstractItemModel* model = view->model();
+  const std::vector<std::string> texts = {"tab\there", "two\nlines", "cr\r\nlf", "say \"hi\"",
+                                          "\"", "", "\"\"", "名字\t\"x\""};
+  for (size_t i = 0; i < texts.size(); ++i)
+    ASSERT_TRUE(model->setData(model->index(static_cast<int>(i), 1), QString::fromStdString(texts[i])));
+  Select(view, 1, 1, 1, static_cast<int>(texts.size()));
+  w.Find<QAction>("Copy1")->trigger();
+  const QByteArray copied = QGuiApplication::clipboard()->text().toUtf8();
+  static const char* kRead = R"(
+import csv, io, sys
+for row in csv.reader(io.StringIO(sys.stdin.buffer.read().decode('utf-8'), newline=''), dialect='excel-tab'):
+    print(' '.join(c.encode('utf-8').hex() or '-' for c in row))
+)";
+  const ottest::CliResult read = ottest::RunPython(kRead, {}, copied.toStdString());
+  ASSERT_EQ(read.status, 0) << read.err;
+  std::vector<std::vector<std::string>> expected;
+  for (const std::string& t : texts) expected.push_back({t});
+  EXPECT_EQ(ottest::RowsFromHex(read.out), expected) << copied.toStdString();
+
+  static const char* kWrite = R"(
+import csv, io, sys
+rows = [[bytes.fromhex(c).decode('utf-8') if c != '-' else '' for c in line.split(' ')]
+        for line in sys.stdin.read().splitlines()]
+out = io.StringIO(newline='')
+csv.writer(out, dialect='excel-tab').writerows(rows)
+sys.stdout.buffer.write(out.getvalue().encode('utf-8'))
+)";
+  std::reverse(expected.begin(), expected.end());
+  const ottest::CliResult written = ottest::RunPython(kWrite, {}, ottest::HexRows(expected));
+  ASSERT_EQ(written.status, 0) << written.err;
+  QGuiApplication::clipboard()->setText(QString::fromStdString(written.out));
+  Select(view, 1, 50, 1, 50);
+  w.Find<QAction>("Paste1")->trigger();
+  for (size_t i = 0; i < expected.size(); ++i)
+    EXPECT_EQ(model->index(49 + static_cast<int>(i), 1).data().toString().toStdString(),
+              expected[i][0])
+        << i;
 }
 
 TEST(Editing, WholeGridCopiedAndPastedBackLeavesEveryCellInItsColumn) {
