@@ -2,6 +2,7 @@
 // ot-table as scripts use it: exit statuses, outputs and what is left on disk.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -248,6 +249,53 @@ TEST_F(Cli, DoubleDashEndsTheOptions) {
       EXPECT_NE(r.out.find("table: Gate.bmd"), std::string::npos);
     }
   }
+}
+
+TEST_F(Cli, OptionValuesAfterAnEqualsSign) {
+  auto dump = RunCli(
+      {"dump", gate, "--format=tsv", "--encoding=gbk", "--output=" + dir.File("grid")});
+  ASSERT_EQ(dump.status, 0) << dump.err;
+  EXPECT_TRUE(ottest::ReadFile(dir.File("grid")) ==
+              RunCli({"dump", gate, "--format", "tsv", "--encoding", "gbk"}).out);
+  auto apply = RunCli({"apply", gate, dir.File("grid"), "--format=tsv", "--encoding=gbk",
+                       "--output=" + dir.File("out")});
+  ASSERT_EQ(apply.status, 0) << apply.err;
+  EXPECT_EQ(ottest::ReadFile(dir.File("out")), ottest::ReadFile(gate));
+  struct Case {
+    std::vector<std::string> args;
+    std::string words;
+  } cases[] = {
+      {{"info", gate, "--fields=yes"}, "option --fields takes no value"},
+      {{"--version=2"}, "option --version takes no value"},
+      {{"dump", gate, "--format="}, "--format takes csv or tsv"},
+      {{"dump", gate, "--encoding=latin1"}, "--encoding takes utf-8 or gbk"},
+      {{"dump", gate, "--bogus=1"}, "unknown option '--bogus=1'"},
+  };
+  for (const auto& c : cases) {
+    auto r = RunCli(c.args);
+    EXPECT_EQ(r.status, 2) << c.words;
+    EXPECT_NE(r.err.find(c.words), std::string::npos) << r.err;
+  }
+}
+
+// A grid from a process substitution or a named pipe is read as standard input is.
+TEST_F(Cli, GridFromAPipeIsReadAsAStream) {
+  const std::string tool = ottest::OtTablePath();
+  const std::string edited = dir.File("edited.bmd");
+  const std::string line = "bash -c \"'" + tool + "' apply '" + gate + "' <('" + tool + "' dump '" +
+                           gate + "' | sed 's/^0,0,1,/0,7,1,/') -o '" + edited + "'\"";
+  ASSERT_EQ(std::system(line.c_str()), 0) << line;
+  std::string expected = plain;
+  expected[0] = 7;
+  EXPECT_EQ(ottest::ReadFile(edited), ottest::Scramble(expected, 0, expected.size(), 9));
+
+  const std::string fifo = dir.File("grid.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string feed = "'" + tool + "' dump '" + gate + "' --format tsv > '" + fifo + "' &";
+  ASSERT_EQ(std::system(feed.c_str()), 0);
+  auto r = RunCli({"apply", gate, fifo, "--format", "tsv", "-o", dir.File("copy.bmd")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ottest::ReadFile(dir.File("copy.bmd")), ottest::ReadFile(gate));
 }
 
 TEST_F(Cli, OutputThatCannotBeWrittenIsAFailure) {

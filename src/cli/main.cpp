@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // ot-table: the editor's Open, Save and Export commands for scripts.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -157,25 +159,47 @@ int Usage(const std::string& problem) {
   return kUsage;
 }
 
-// The whole grid text, from a file or from standard input ("-").
-std::vector<uint8_t> ReadInput(const std::string& path) {
-  if (path != "-") {
-    FileProbe probe = ProbeFile(path);
-    if (probe.Size < 0) throw FileError("cannot read " + QuoteFileName(path) + ": " + probe.Reason);
-    return ReadWholeFile(path, probe.Size);
-  }
+// Everything a stream holds, up to its end.
+std::vector<uint8_t> ReadStream(int fd, const std::string& name) {
   std::vector<uint8_t> text;
   size_t done = 0;
   for (;;) {
     if (text.size() - done < 65536) text.resize(std::max<size_t>(2 * text.size(), 65536));
-    const ssize_t n = ::read(STDIN_FILENO, text.data() + done, text.size() - done);
+    const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw FileError(std::string("cannot read standard input: ") + std::strerror(errno));
+    if (n < 0) throw FileError("cannot read " + name + ": " + std::strerror(errno));
     if (n == 0) break;
     done += static_cast<size_t>(n);
   }
   text.resize(done);
   return text;
+}
+
+// Whether a path names a pipe or a socket (a process substitution's /dev/fd/N, a FIFO).
+bool IsStream(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+}
+
+// The whole grid text, from a file, from a pipe or from standard input ("-").
+std::vector<uint8_t> ReadInput(const std::string& path) {
+  if (path == "-") return ReadStream(STDIN_FILENO, "standard input");
+  if (IsStream(path)) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+      throw FileError("cannot read " + QuoteFileName(path) + ": " + std::strerror(errno));
+    try {
+      std::vector<uint8_t> text = ReadStream(fd, QuoteFileName(path));
+      ::close(fd);
+      return text;
+    } catch (...) {
+      ::close(fd);
+      throw;
+    }
+  }
+  FileProbe probe = ProbeFile(path);
+  if (probe.Size < 0) throw FileError("cannot read " + QuoteFileName(path) + ": " + probe.Reason);
+  return ReadWholeFile(path, probe.Size);
 }
 
 // Opens FILE through the Open command; false (with the Open command's message printed)
@@ -429,8 +453,24 @@ int main(int argc, char** argv) {
   if (args.empty()) return Usage("no command given");
   bool optionsEnded = false;  // after "--" every argument is a command or a file name
   for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
+    // --option=value is --option value.
+    std::string a = args[i];
+    std::optional<std::string> inlineValue;
+    if (!optionsEnded && a.starts_with("--")) {
+      if (const size_t eq = a.find('='); eq != std::string::npos) {
+        inlineValue = a.substr(eq + 1);
+        a.resize(eq);
+      }
+    }
+    const bool takesValue = a == "--output" || a == "--encoding" || a == "--format";
+    if (inlineValue && !takesValue) {
+      if (a == "--help" || a == "--version" || a == "--fields" || a == "--dry-run" ||
+          a == "--strict" || a == "--quiet")
+        return Usage("option " + a + " takes no value");
+      return Usage("unknown option '" + args[i] + "'");
+    }
     auto value = [&]() -> std::optional<std::string> {
+      if (inlineValue) return inlineValue;
       if (i + 1 >= args.size()) return std::nullopt;
       return args[++i];
     };
