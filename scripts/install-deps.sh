@@ -13,6 +13,8 @@ packages=(
   qt6-qpa-plugins fonts-wqy-microhei qt6-translations-l10n
   # tests, benchmarks and fuzzing (clang's libFuzzer), the window under a virtual display
   libgtest-dev libgmock-dev libbenchmark-dev git
+  # the independent reader and writer of the spreadsheet round-trip tests (Python's csv module)
+  python3
   clang libclang-rt-14-dev
   xvfb xauth
   # icons, packaging and the install check: rsvg-convert, dpkg-shlibdeps, file (CPack's
