@@ -12,17 +12,13 @@ namespace {
 constexpr int32_t kRecordLength = 1024;
 constexpr int32_t kRecords = 200;
 
-constexpr Field kFields[] = {
-    TextField("文本内容", 0, 300),       SignedField("子文本数量", 300, 4),
-    SignedField("触发事件编号1", 304, 4), SignedField("触发事件编号2", 308, 4),
-    SignedField("触发事件编号3", 312, 4), SignedField("触发事件编号4", 316, 4),
-    SignedField("触发事件编号5", 320, 4), TextField("unknown_c60", 324, 60),
-    TextField("子文本内容1", 384, 64),   TextField("子文本内容2", 448, 64),
-    TextField("子文本内容3", 512, 64),   TextField("子文本内容4", 576, 64),
-    TextField("子文本内容5", 640, 64),   TextField("子文本内容6", 704, 64),
-    TextField("子文本内容7", 768, 64),   TextField("子文本内容8", 832, 64),
-    TextField("子文本内容9", 896, 64),   TextField("子文本内容10", 960, 64),
-};
+constexpr auto kFields = Sequence(
+    Text("文本内容", 300), Signed("子文本数量", 4), Signed("触发事件编号1", 4),
+    Signed("触发事件编号2", 4), Signed("触发事件编号3", 4), Signed("触发事件编号4", 4),
+    Signed("触发事件编号5", 4), Text("unknown_c60", 60), Text("子文本内容1", 64),
+    Text("子文本内容2", 64), Text("子文本内容3", 64), Text("子文本内容4", 64),
+    Text("子文本内容5", 64), Text("子文本内容6", 64), Text("子文本内容7", 64),
+    Text("子文本内容8", 64), Text("子文本内容9", 64), Text("子文本内容10", 64));
 
 // One layout: the marker names it in the title row, and Save never tests it.
 constexpr RecordLayout Dialogs() {

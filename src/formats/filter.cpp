@@ -15,7 +15,7 @@ constexpr int32_t kRecordLength = 20;
 constexpr int32_t kRecords = 1000;
 constexpr int32_t kRecordBytes = kRecordLength * kRecords;
 
-constexpr Field kFields[] = {TextField("文本内容     支持版本:97->1.X", 0, kRecordLength)};
+constexpr auto kFields = Sequence(Text("文本内容     支持版本:97->1.X", kRecordLength));
 
 constexpr RecordLayout kLayouts[] = {{
     .Name = "one layout",

@@ -12,13 +12,10 @@
 namespace ot {
 namespace {
 
-constexpr Field kFields[] = {
-    UnsignedField("标记", 0, 1),     UnsignedField("地图号", 1, 1),
-    UnsignedField("范围坐标X1", 2, 1), UnsignedField("范围坐标Y1", 3, 1),
-    UnsignedField("范围坐标X2", 4, 1), UnsignedField("范围坐标Y2", 5, 1),
-    UnsignedField("目标门号", 6, 1), UnsignedField("方向", 7, 1),
-    UnsignedField("等级限制", 8, 1),
-};
+constexpr auto kFields = Sequence(
+    Unsigned("标记", 1), Unsigned("地图号", 1), Unsigned("范围坐标X1", 1),
+    Unsigned("范围坐标Y1", 1), Unsigned("范围坐标X2", 1), Unsigned("范围坐标Y2", 1),
+    Unsigned("目标门号", 1), Unsigned("方向", 1), Unsigned("等级限制", 1));
 
 constexpr RecordLayout Gates(std::string_view name, int32_t records, std::string_view note) {
   RecordLayout layout = ScrambledRecords(name, 9, records, 0, kFields);

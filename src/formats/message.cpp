@@ -16,12 +16,11 @@ namespace {
 
 // The fields of an entry: its head, then its text. The length is the text's, which Save
 // computes; the text field is as long as the longest text a length byte can count.
-constexpr Field kFields[] = {
-    UnsignedField("信息序号", 0, 1),
-    UnsignedField("信息类型", 1, 1),
-    {"信息长度", 2, 1, FieldKind::None},
-    TextField("信息内容", MessageFile::kHeadSize, MessageFile::kMaxText),
-};
+constexpr auto kFields =
+    Sequence(Unsigned("信息序号", 1), Unsigned("信息类型", 1), Computed("信息长度", 1),
+             Padding{1},  // the spare byte, written as 0
+             Text("信息内容", MessageFile::kMaxText));
+static_assert(kFields[3].Offset == MessageFile::kHeadSize);
 
 constexpr RecordLayout kLayouts[] = {{
     .Name = "one layout",

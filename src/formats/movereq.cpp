@@ -16,11 +16,9 @@ constexpr int32_t kHeaderSize = 4;
 constexpr int32_t kRecordLength = 80;
 constexpr int32_t kRecords = 36;
 
-constexpr Field kFields[] = {
-    SignedField("序号", 0, 4),       TextField("中文地图名", 4, 32),
-    TextField("英文地图名", 36, 32), SignedField("所需等级", 68, 4),
-    SignedField("所需费用", 72, 4),  SignedField("Gate编号", 76, 4),
-};
+constexpr auto kFields = Sequence(Signed("序号", 4), Text("中文地图名", 32),
+                                   Text("英文地图名", 32), Signed("所需等级", 4),
+                                   Signed("所需费用", 4), Signed("Gate编号", 4));
 
 constexpr RecordLayout kLayouts[] = {{
     .Name = "one layout",

@@ -16,37 +16,21 @@ namespace {
 constexpr std::string_view kU = "unknown";
 
 // The fields of the 1.x record; the 99B+ record ends after the first fourteen.
-constexpr Field kFields[] = {
-    TextField("魔法名称", 0, 32),
-    UnsignedField("需求等级", 32, 1),
-    UnsignedField("基本攻击力", 33, 1),
-    UnsignedField("消耗魔法值", 34, 2),
-    UnsignedField("消耗AG", 36, 2),
-    UnsignedField("有效距离", 38, 2),
-    UnsignedField(kU, 40, 1),
-    UnsignedField(kU, 41, 1),
-    UnsignedField(kU, 42, 1),
-    UnsignedField(kU, 43, 1),
-    UnsignedField("所需魔力", 44, 2),
-    UnsignedField(kU, 46, 2),
-    UnsignedField("技能属性", 48, 2),
-    UnsignedField("98B+数据到这结束,后面为1.X数据", 50, 2),
-    UnsignedField(kU, 52, 1),
-    UnsignedField(kU, 53, 1),
-    UnsignedField(kU, 54, 1),
-    UnsignedField("法师", 55, 1),
-    UnsignedField("战士", 56, 1),
-    UnsignedField("精灵", 57, 1),
-    UnsignedField("魔剑士", 58, 1),
-    UnsignedField(kU, 59, 1),
-};
+constexpr auto kFields = Sequence(
+    Text("魔法名称", 32), Unsigned("需求等级", 1), Unsigned("基本攻击力", 1),
+    Unsigned("消耗魔法值", 2), Unsigned("消耗AG", 2), Unsigned("有效距离", 2), Unsigned(kU, 1),
+    Unsigned(kU, 1), Unsigned(kU, 1), Unsigned(kU, 1), Unsigned("所需魔力", 2), Unsigned(kU, 2),
+    Unsigned("技能属性", 2), Unsigned("98B+数据到这结束,后面为1.X数据", 2),
+    // The 1.x record goes on.
+    Unsigned(kU, 1), Unsigned(kU, 1), Unsigned(kU, 1), Unsigned("法师", 1), Unsigned("战士", 1),
+    Unsigned("精灵", 1), Unsigned("魔剑士", 1), Unsigned(kU, 1));
 constexpr int32_t kRecords = 256;
 
 // The check value after the records takes the key as one more record would.
 constexpr RecordLayout Skills(std::string_view name, int32_t length, size_t fields,
                               std::string_view marker, std::string_view note) {
   RecordLayout layout =
-      ScrambledRecords(name, length, kRecords, 4, std::span<const Field>(kFields, fields));
+      ScrambledRecords(name, length, kRecords, 4, std::span<const Field>(kFields).first(fields));
   layout.Marker = marker;
   layout.OpenNote = note;
   return layout;

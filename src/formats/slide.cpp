@@ -23,8 +23,8 @@ constexpr int32_t kBlockLength = kBlockHead + kEntries * kEntryLength;
 constexpr int32_t kFileSize = kHeaderLength + kBlocks * kBlockLength;
 
 // The block and the entry within it are the row's place, not bytes of the entry.
-constexpr Field kFields[] = {NoField("数据类型"), NoField("数据项序号"),
-                             TextField("文本内容", 0, kEntryLength)};
+constexpr auto kFields =
+    Sequence(NoField("数据类型"), NoField("数据项序号"), Text("文本内容", kEntryLength));
 
 constexpr RecordLayout kLayouts[] = {{
     .Name = "one layout",

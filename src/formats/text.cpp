@@ -12,7 +12,7 @@ namespace {
 
 constexpr int32_t kRecordLength = 300;
 
-constexpr Field kFields[] = {TextField("文本内容", 0, kRecordLength)};
+constexpr auto kFields = Sequence(Text("文本内容", kRecordLength));
 
 constexpr RecordLayout Texts(std::string_view name, int32_t records, std::string_view marker) {
   RecordLayout layout = ScrambledRecords(name, kRecordLength, records, 0, kFields);

@@ -6,10 +6,12 @@
 // column is asks its field.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace ot {
 
@@ -40,6 +42,45 @@ constexpr Field TextField(std::string_view title, int32_t offset, int32_t width)
 }
 // A column that no bytes stand behind: Open leaves it alone, Save never reads it.
 constexpr Field NoField(std::string_view title) { return {title, 0, 0, FieldKind::None}; }
+
+// A record declared as a sequence of fields, in order, each as wide as it says; padding
+// names the bytes between two fields that no column shows. Sequence() gives every field the
+// offset where the fields and padding before it end, so that no offset is written by hand.
+struct Padding {
+  int32_t Width = 0;
+};
+constexpr Field Unsigned(std::string_view title, int32_t width) {
+  return UnsignedField(title, 0, width);
+}
+constexpr Field Signed(std::string_view title, int32_t width) {
+  return SignedField(title, 0, width);
+}
+constexpr Field Text(std::string_view title, int32_t width) { return TextField(title, 0, width); }
+// Bytes that Save computes from other columns and never reads from its own.
+constexpr Field Computed(std::string_view title, int32_t width) {
+  return {title, 0, width, FieldKind::None};
+}
+
+template <typename... Items>
+constexpr auto Sequence(const Items&... items) {
+  constexpr size_t kFields = (size_t{std::is_same_v<Items, Field>} + ... + 0);
+  std::array<Field, kFields> fields{};
+  int32_t offset = 0;
+  size_t next = 0;
+  auto place = [&](const auto& item) {
+    if constexpr (std::is_same_v<std::decay_t<decltype(item)>, Padding>) {
+      offset += item.Width;
+    } else {
+      Field f = item;
+      // A column without bytes has no place in the record.
+      f.Offset = f.Width > 0 ? offset : 0;
+      offset += f.Width;
+      fields[next++] = f;
+    }
+  };
+  (place(items), ...);
+  return fields;
+}
 
 // The title of column 0 of every table grid, the row numbers.
 inline constexpr std::string_view kRowNumberTitle = "编号";
