@@ -24,25 +24,17 @@ constexpr auto kFields = Sequence(
 constexpr RecordLayout Dialogs() {
   RecordLayout layout = ScrambledRecords("one layout", kRecordLength, kRecords, 0, kFields);
   layout.Marker = "文本内容 //Ver 97->1.x Dialog.bmd";
+  // Text cells pass through the page's edit box, which keeps the last one.
+  layout.TextPassBox = "DialogEdit";
   return layout;
 }
 constexpr RecordLayout kLayouts[] = {Dialogs()};
 
-class DialogTable : public RecordTable {
- public:
-  DialogTable()
-      : RecordTable({.Page = kDialogPage,
-                     .FileName = "Dialog.bmd",
-                     .Layouts = kLayouts,
-                     .MarkerCol = 1}) {}
-
- protected:
-  // Text cells pass through the page's edit box, which keeps the last one.
-  std::string* TextPassBox(TEditorState& state, int) const override { return &state.DialogEdit; }
-};
+constexpr TableDeclaration kDialogs = {
+    .Page = kDialogPage, .FileName = "Dialog.bmd", .Layouts = kLayouts, .MarkerCol = 1};
 
 }  // namespace
 
-std::unique_ptr<TableUnit> MakeDialogTable() { return std::make_unique<DialogTable>(); }
+std::unique_ptr<TableUnit> MakeDialogTable() { return std::make_unique<RecordTable>(kDialogs); }
 
 }  // namespace ot

@@ -57,54 +57,43 @@ constexpr auto kKorFields = Sequence(
 // The check value after the records takes the key as one more record would.
 constexpr RecordLayout Items(std::string_view name, int32_t length, int32_t records,
                              std::span<const Field> fields, int32_t block,
-                             std::string_view marker, std::string_view note, bool writable) {
+                             std::string_view marker, std::string_view note,
+                             std::string_view notSaved) {
   RecordLayout layout = ScrambledRecords(name, length, records, 4, fields);
   layout.Numbering = block ? RowNumbering::WithinBlock : RowNumbering::FromOne;
   layout.NumberBlock = block;
   layout.Marker = marker;
   layout.OpenNote = note;
-  layout.Writable = writable;
+  layout.Writable = notSaved.empty();
+  layout.NotSavedNote = notSaved;
   return layout;
 }
 
 constexpr RecordLayout kLayouts[] = {
-    // Rows are numbered from 1, or within blocks of 32 or 512 items.
+    // Rows are numbered from 1, or within blocks of 32 or 512 items. The first layout is
+    // opened to be looked at, never written.
     Items("96Y, 97, 98C", 64, 512, k97Fields, 0, "编号       Ver:97",
-          "//Ver:96Y,97,98C Item.bmd", false),
+          "//Ver:96Y,97,98C Item.bmd", "这个版本(96Y,97,98C)的Item.bmd只能打开查看,不能保存."),
     Items("99B+, 1.x", 76, 512, k1xFields, 32, "编号       Ver:1.x", "//Ver:99B+,1.x Item.bmd",
-          true),
+          {}),
     Items("Kor 1.02B", 84, 8192, kKorFields, 512, "编号       Ver:1.02B",
-          "//Ver:Kor 1.02B Item.bmd", true),
+          "//Ver:Kor 1.02B Item.bmd", {}),
 };
-constexpr int kOldLayout = 0;
 
-class ItemTable : public RecordTable {
- public:
-  ItemTable()
-      : RecordTable({.Page = kItemPage,
-                     .FileName = "Item.bmd",
-                     .Layouts = kLayouts,
-                     .Choice = LayoutChoice::Marker,
-                     .MarkerCol = 0,
-                     .Columns = GridColumns::OfLayout,
-                     .StartLayout = 1,
-                     .NoteBox = "ItemEdit",
-                     .StartNote = "支持版本 99B+,1.X"}) {}
-
-  void Open(TEditorState& state, std::span<uint8_t> image, int layout) override {
-    RecordTable::Open(state, image, layout);
-    state.ItemModBtn.Enabled = false;
-  }
-
-  std::string NotSavedMessage(const TEditorState& state) const override {
-    if (CurrentLayout(state) == kOldLayout)
-      return "这个版本(96Y,97,98C)的Item.bmd只能打开查看,不能保存.";
-    return RecordTable::NotSavedMessage(state);
-  }
-};
+// Open disables the page's "修正" button.
+constexpr TableDeclaration kItems = {.Page = kItemPage,
+                                     .FileName = "Item.bmd",
+                                     .Layouts = kLayouts,
+                                     .Choice = LayoutChoice::Marker,
+                                     .MarkerCol = 0,
+                                     .Columns = GridColumns::OfLayout,
+                                     .StartLayout = 1,
+                                     .NoteBox = "ItemEdit",
+                                     .StartNote = "支持版本 99B+,1.X",
+                                     .OpenDisables = "ItemModBtn"};
 
 }  // namespace
 
-std::unique_ptr<TableUnit> MakeItemTable() { return std::make_unique<ItemTable>(); }
+std::unique_ptr<TableUnit> MakeItemTable() { return std::make_unique<RecordTable>(kItems); }
 
 }  // namespace ot

@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "frame/cells.h"
-#include "frame/cp936.h"
 #include "frame/editor_state.h"
 #include "frame/fields.h"
 #include "frame/record_table.h"
@@ -20,6 +19,10 @@ constexpr auto kFields = Sequence(Signed("序号", 4), Text("中文地图名", 3
                                    Text("英文地图名", 32), Signed("所需等级", 4),
                                    Signed("所需费用", 4), Signed("Gate编号", 4));
 
+// The entry count, shown after Open.
+constexpr ShownWord kWords[] = {
+    {.Offset = 0, .Box = "MovereqEdit", .Before = "MoveReq.bmd有", .After = "项数据"}};
+
 constexpr RecordLayout kLayouts[] = {{
     .Name = "one layout",
     .FileSize = kHeaderSize + kRecords * kRecordLength,
@@ -29,6 +32,7 @@ constexpr RecordLayout kLayouts[] = {{
     .Records = kRecords,
     .Fields = kFields,
     .Numbering = RowNumbering::FromOne,
+    .Words = kWords,
 }};
 
 class MovereqTable : public RecordTable {
@@ -39,12 +43,6 @@ class MovereqTable : public RecordTable {
                      .Layouts = kLayouts,
                      .NoteBox = "MovereqEdit",
                      .StartNote = "支持版本:98C->1.X Movereq.bmd"}) {}
-
-  void Open(TEditorState& state, std::span<uint8_t> image, int layout) override {
-    RecordTable::Open(state, image, layout);
-    state.MovereqEdit =
-        Cp936("MoveReq.bmd有") + std::to_string(GetI32(Image(0).data())) + Cp936("项数据");
-  }
 
  protected:
   void CompleteImage(TEditorState& state, int, std::vector<uint8_t>& image) const override {

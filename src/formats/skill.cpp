@@ -5,8 +5,6 @@
 // Export writes a text list.
 #include <memory>
 
-#include "frame/cells.h"
-#include "frame/cp936.h"
 #include "frame/editor_state.h"
 #include "frame/record_table.h"
 
@@ -28,81 +26,47 @@ constexpr int32_t kRecords = 256;
 
 // The check value after the records takes the key as one more record would.
 constexpr RecordLayout Skills(std::string_view name, int32_t length, size_t fields,
-                              std::string_view marker, std::string_view note) {
+                              std::string_view marker, std::string_view note,
+                              std::string_view listHeader, std::string_view listVersion,
+                              std::string_view textPassBox) {
   RecordLayout layout =
       ScrambledRecords(name, length, kRecords, 4, std::span<const Field>(kFields).first(fields));
   layout.Marker = marker;
   layout.OpenNote = note;
+  layout.ListHeader = listHeader;
+  layout.ListVersion = listVersion;
+  layout.TextPassBox = textPassBox;
   return layout;
 }
 
 constexpr RecordLayout kLayouts[] = {
-    Skills("99B+", 52, 14, "编号       Ver:99B+", "//Ver:99B+ Skill.bmd"),
-    Skills("1.x", 60, 22, "编号       Ver:1.x", "//Ver:1.x Skill.bmd"),
+    // The 99B+ names pass through the text page's edit box, which keeps the last one.
+    Skills("99B+", 52, 14, "编号       Ver:99B+", "//Ver:99B+ Skill.bmd",
+           "编号 魔法名称 需求等级 基本攻击力 消耗魔法值 消耗AG 有效距离 unknown unknown unknown "
+           "unknown 所需魔力  unknown 技能属性 unknown",
+           "//skill.bmd Ver:99B+", "TextEdit"),
+    Skills("1.x", 60, 22, "编号       Ver:1.x", "//Ver:1.x Skill.bmd",
+           "编号 魔法名称 需求等级 基本攻击力 消耗魔法值 消耗AG 有效距离 unknown unknown unknown "
+           "unknown 所需魔力  unknown 技能属性 unknown unknown unknown unknown unknown 法师 战士 精灵 "
+           "魔剑士 unknown",
+           "//skill.bmd Ver:1.x", {}),
 };
 
-// The header and version lines of each layout's text list.
-constexpr std::string_view kListHeaders[2] = {
-    "编号 魔法名称 需求等级 基本攻击力 消耗魔法值 消耗AG 有效距离 unknown unknown unknown "
-    "unknown 所需魔力  unknown 技能属性 unknown",
-    "编号 魔法名称 需求等级 基本攻击力 消耗魔法值 消耗AG 有效距离 unknown unknown unknown "
-    "unknown 所需魔力  unknown 技能属性 unknown unknown unknown unknown unknown 法师 战士 精灵 "
-    "魔剑士 unknown"};
-constexpr std::string_view kListVersions[2] = {"//skill.bmd Ver:99B+", "//skill.bmd Ver:1.x"};
-
-class SkillTable : public RecordTable {
- public:
-  SkillTable()
-      : RecordTable({.Page = kSkillPage,
-                     .FileName = "Skill.bmd",
-                     .Layouts = kLayouts,
-                     .Choice = LayoutChoice::Marker,
-                     .MarkerCol = 0,
-                     .StartLayout = 1,
-                     .NoteBox = "SkillEdit",
-                     .StartNote = "支持版本 99B+,1.X"}) {}
-
-  std::optional<std::string> Save(TEditorState& state) override {
-    std::optional<std::string> out = RecordTable::Save(state);
-    // Shown after every save on this page that was not stopped by a bad cell, also when
-    // nothing could be written.
-    state.SkillEdit = Cp936("目前只能保存数据,效验值未计算写入.");
-    return out;
-  }
-
-  ExportKind ExportKindOf(const TEditorState& state) const override {
-    return CurrentLayout(state) >= 0 ? ExportKind::TextList : ExportKind::Nothing;
-  }
-
-  std::string ExportTextList(TEditorState& state) override {
-    const int layout = CurrentLayout(state);
-    std::vector<std::string>& lines = state.MemoTxt;
-    lines.clear();
-    if (layout < 0) return {};
-    const StringGrid& grid = Grid(state);
-    const int lastColumn = static_cast<int>(kLayouts[layout].Fields.size());
-    lines.push_back(Cp936(kListHeaders[layout]));
-    lines.emplace_back(kListVersions[layout]);
-    for (int r = 1; r <= kRecords; ++r) {
-      std::string line;
-      for (int c = 0; c <= lastColumn; ++c) {
-        line += ' ';
-        line += CellText(grid, c, r);
-      }
-      lines.push_back(std::move(line));
-    }
-    return JoinCrLf(lines);
-  }
-
- protected:
-  // The 99B+ names pass through the text page's edit box, which keeps the last one.
-  std::string* TextPassBox(TEditorState& state, int layout) const override {
-    return layout == 0 ? &state.TextEdit : nullptr;
-  }
-};
+// Export writes a text list; every line of it starts with a blank.
+constexpr TableDeclaration kSkills = {.Page = kSkillPage,
+                                      .FileName = "Skill.bmd",
+                                      .Layouts = kLayouts,
+                                      .Choice = LayoutChoice::Marker,
+                                      .MarkerCol = 0,
+                                      .StartLayout = 1,
+                                      .NoteBox = "SkillEdit",
+                                      .StartNote = "支持版本 99B+,1.X",
+                                      .SaveNote = "目前只能保存数据,效验值未计算写入.",
+                                      .Export = ExportKind::TextList,
+                                      .ListLead = " "};
 
 }  // namespace
 
-std::unique_ptr<TableUnit> MakeSkillTable() { return std::make_unique<SkillTable>(); }
+std::unique_ptr<TableUnit> MakeSkillTable() { return std::make_unique<RecordTable>(kSkills); }
 
 }  // namespace ot

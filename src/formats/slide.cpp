@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "frame/cells.h"
-#include "frame/cp936.h"
 #include "frame/editor_state.h"
 #include "frame/fields.h"
 #include "frame/record_table.h"
@@ -35,17 +34,19 @@ constexpr RecordLayout kLayouts[] = {{
     .Records = kBlocks * kEntries,
     .Fields = kFields,
     .Numbering = RowNumbering::FromOne,
+    // The text passes through the page's edit box, which keeps the last one.
+    .TextPassBox = "SlideEdit",
 }};
+
+constexpr StartTitle kStartTitles[] = {{3, "文本内容             支持版本 98C->1.X"}};
 
 class SlideTable : public RecordTable {
  public:
   SlideTable()
-      : RecordTable({.Page = kSlidePage, .FileName = "Slide.bmd", .Layouts = kLayouts}) {}
-
-  void FormCreate(TEditorState& state) override {
-    RecordTable::FormCreate(state);
-    state.SlideStrGrid.Cells(3, 0) = Cp936("文本内容             支持版本 98C->1.X");
-  }
+      : RecordTable({.Page = kSlidePage,
+                     .FileName = "Slide.bmd",
+                     .Layouts = kLayouts,
+                     .StartTitles = kStartTitles}) {}
 
   void Open(TEditorState& state, std::span<uint8_t> image, int layout) override {
     RecordTable::Open(state, image, layout);
@@ -61,9 +62,6 @@ class SlideTable : public RecordTable {
     const int b = index / kEntries, e = index % kEntries;
     return static_cast<size_t>(kHeaderLength + kBlockLength * b + kBlockHead + kEntryLength * e);
   }
-
-  // The text passes through the page's edit box, which keeps the last one.
-  std::string* TextPassBox(TEditorState& state, int) const override { return &state.SlideEdit; }
 
   void CompleteImage(TEditorState& state, int, std::vector<uint8_t>& image) const override {
     const StringGrid& grid = state.SlideStrGrid;

@@ -3,7 +3,6 @@
 // 1.x layout, named by the version marker in cell (1,0).
 #include <memory>
 
-#include "frame/cp936.h"
 #include "frame/editor_state.h"
 #include "frame/record_table.h"
 
@@ -18,6 +17,8 @@ constexpr RecordLayout Texts(std::string_view name, int32_t records, std::string
   RecordLayout layout = ScrambledRecords(name, kRecordLength, records, 0, kFields);
   layout.Numbering = RowNumbering::FromOne;
   layout.Marker = marker;
+  // The text passes through the page's edit box, which keeps the last one.
+  layout.TextPassBox = "TextEdit";
   return layout;
 }
 
@@ -26,28 +27,18 @@ constexpr RecordLayout kLayouts[] = {
     Texts("1.x", 2048, "文本内容 //Ver 1.x Text.bmd"),
 };
 
-class TextTable : public RecordTable {
- public:
-  TextTable()
-      : RecordTable({.Page = kTextPage,
-                     .FileName = "Text.bmd",
-                     .Layouts = kLayouts,
-                     .Choice = LayoutChoice::Marker,
-                     .MarkerCol = 1}) {}
+// The start title names the versions and is no marker: before any Open nothing is saved.
+constexpr StartTitle kStartTitles[] = {{1, "文本内容              支持版本 99J->1.X"}};
 
-  // The start title names the versions and is no marker: before any Open nothing is saved.
-  void FormCreate(TEditorState& state) override {
-    RecordTable::FormCreate(state);
-    state.TextStrGrid.Cells(1, 0) = Cp936("文本内容              支持版本 99J->1.X");
-  }
-
- protected:
-  // The text passes through the page's edit box, which keeps the last one.
-  std::string* TextPassBox(TEditorState& state, int) const override { return &state.TextEdit; }
-};
+constexpr TableDeclaration kTexts = {.Page = kTextPage,
+                                     .FileName = "Text.bmd",
+                                     .Layouts = kLayouts,
+                                     .Choice = LayoutChoice::Marker,
+                                     .MarkerCol = 1,
+                                     .StartTitles = kStartTitles};
 
 }  // namespace
 
-std::unique_ptr<TableUnit> MakeTextTable() { return std::make_unique<TextTable>(); }
+std::unique_ptr<TableUnit> MakeTextTable() { return std::make_unique<RecordTable>(kTexts); }
 
 }  // namespace ot

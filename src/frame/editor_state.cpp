@@ -78,4 +78,20 @@ const std::string* TEditorState::EditBox(std::string_view name) const {
   return nullptr;
 }
 
+Button* TEditorState::ButtonNamed(std::string_view name) {
+  struct Entry {
+    std::string_view name;
+    Button TEditorState::*button;
+  };
+  static const Entry kButtons[] = {
+      {"DialogModBtn", &TEditorState::DialogModBtn}, {"FilterModBtn", &TEditorState::FilterModBtn},
+      {"GateModBtn", &TEditorState::GateModBtn},     {"ItemModBtn", &TEditorState::ItemModBtn},
+      {"MovereqModBtn", &TEditorState::MovereqModBtn}, {"SkillModBtn", &TEditorState::SkillModBtn},
+      {"SlideModBtn", &TEditorState::SlideModBtn},   {"TextModBtn", &TEditorState::TextModBtn},
+  };
+  for (const auto& e : kButtons)
+    if (e.name == name) return &(this->*e.button);
+  return nullptr;
+}
+
 }  // namespace ot

@@ -88,6 +88,8 @@ class TEditorState {
   // An edit box by its control name ("GateEdit"), or nullptr.
   std::string* EditBox(std::string_view name);
   const std::string* EditBox(std::string_view name) const;
+  // A "修正" button by its control name ("ItemModBtn"), or nullptr.
+  Button* ButtonNamed(std::string_view name);
 
   // The recognition table of the units' layouts, in the order it is searched.
   std::span<const Recognition> RecognitionTable() const { return recognition_; }

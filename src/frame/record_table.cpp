@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "frame/record_table.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <stdexcept>
 #include <utility>
 
@@ -44,8 +46,13 @@ RecordTable::RecordTable(const TableDeclaration& declaration) : declaration_(dec
     for (const Field& f : layout.Fields) texts.Titles.push_back(Cp936(f.Title));
     texts.Marker = Cp936(layout.Marker);
     texts.OpenNote = Cp936(layout.OpenNote);
+    for (const ShownWord& w : layout.Words) texts.Words.push_back({Cp936(w.Before), Cp936(w.After)});
+    texts.ListHeader = Cp936(layout.ListHeader);
+    texts.ListVersion = Cp936(layout.ListVersion);
     texts_.push_back(std::move(texts));
   }
+  for (const StartTitle& t : declaration_.StartTitles) startTitles_.push_back(Cp936(t.Text));
+  saveNote_ = Cp936(declaration_.SaveNote);
 }
 
 const StringGrid& RecordTable::Grid(const TEditorState& state) const {
@@ -78,12 +85,25 @@ void RecordTable::FormCreate(TEditorState& state) {
       if (!widthOk || f.Offset < 0 || f.Offset + f.Width > l.RecordLength)
         Misdeclared(table, l.Name, "field '" + std::string(f.Title) + "' outside its record");
     }
+    for (const ShownWord& w : l.Words)
+      if (w.Offset < 0 || w.Offset + 4 > l.FileSize || !state.EditBox(w.Box))
+        Misdeclared(table, l.Name, "a shown word outside the file or without its box");
+    if (!l.TextPassBox.empty() && !state.EditBox(l.TextPassBox))
+      Misdeclared(table, l.Name, "no edit box " + std::string(l.TextPassBox));
   }
+  if (!declaration_.OpenDisables.empty() && !state.ButtonNamed(declaration_.OpenDisables))
+    Misdeclared(declaration_.FileName, "-", "no button " + std::string(declaration_.OpenDisables));
+  if (!declaration_.NoteBox.empty() && !state.EditBox(declaration_.NoteBox))
+    Misdeclared(declaration_.FileName, "-", "no edit box " + std::string(declaration_.NoteBox));
+  if (!declaration_.SaveNote.empty() && declaration_.NoteBox.empty())
+    Misdeclared(declaration_.FileName, "-", "a note after Save without a note box");
   StringGrid& grid = Grid(state);
   const std::vector<std::string>& titles =
       texts_[static_cast<size_t>(declaration_.StartLayout)].Titles;
   for (size_t c = 0; c < titles.size() && static_cast<int>(c) < grid.ColCount(); ++c)
     grid.Cells(static_cast<int>(c), 0) = titles[c];
+  for (size_t t = 0; t < startTitles_.size(); ++t)
+    grid.Cells(declaration_.StartTitles[t].Col, 0) = startTitles_[t];
   if (!declaration_.NoteBox.empty())
     *state.EditBox(declaration_.NoteBox) = Cp936(declaration_.StartNote);
 }
@@ -155,6 +175,21 @@ void RecordTable::Open(TEditorState& state, std::span<uint8_t> image, int layout
   if (!l.Marker.empty()) grid.Cells(declaration_.MarkerCol, 0) = texts.Marker;
   if (!l.OpenNote.empty() && !declaration_.NoteBox.empty())
     *state.EditBox(declaration_.NoteBox) = texts.OpenNote;
+  for (size_t w = 0; w < l.Words.size(); ++w) {
+    const ShownWord& word = l.Words[w];
+    const uint8_t* p = record.data() + word.Offset;
+    std::string shown = texts.Words[w].first;
+    if (word.Hex) {
+      char hex[16];
+      std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(GetU32(p)));
+      shown += hex;
+    } else {
+      shown += std::to_string(GetI32(p));
+    }
+    *state.EditBox(word.Box) = shown + texts.Words[w].second;
+  }
+  if (!declaration_.OpenDisables.empty())
+    state.ButtonNamed(declaration_.OpenDisables)->Enabled = false;
   state.ActivePageIndex = Page();
 }
 
@@ -181,7 +216,7 @@ int RecordTable::CurrentLayout(const TEditorState& state) const {
 void RecordTable::WriteRecordCells(TEditorState& state, const StringGrid& grid, int layout,
                                    uint8_t* record, int row) const {
   const RecordLayout& l = declaration_.Layouts[static_cast<size_t>(layout)];
-  std::string* passBox = TextPassBox(state, layout);
+  std::string* passBox = l.TextPassBox.empty() ? nullptr : state.EditBox(l.TextPassBox);
   int c = 1;
   for (const Field& f : l.Fields) {
     uint8_t* p = record + f.Offset;
@@ -200,6 +235,12 @@ void RecordTable::WriteRecordCells(TEditorState& state, const StringGrid& grid, 
 }
 
 std::optional<std::string> RecordTable::Save(TEditorState& state) {
+  std::optional<std::string> out = SaveLayout(state);
+  if (!declaration_.SaveNote.empty()) *state.EditBox(declaration_.NoteBox) = saveNote_;
+  return out;
+}
+
+std::optional<std::string> RecordTable::SaveLayout(TEditorState& state) {
   const int layout = CurrentLayout(state);
   if (layout < 0) return std::nullopt;
   const RecordLayout& l = declaration_.Layouts[static_cast<size_t>(layout)];
@@ -217,9 +258,47 @@ std::optional<std::string> RecordTable::Save(TEditorState& state) {
   return out;
 }
 
+std::string RecordTable::NotSavedMessage(const TEditorState& state) const {
+  const int layout = CurrentLayout(state);
+  if (layout >= 0 && !declaration_.Layouts[static_cast<size_t>(layout)].NotSavedNote.empty())
+    return std::string(declaration_.Layouts[static_cast<size_t>(layout)].NotSavedNote);
+  return TableUnit::NotSavedMessage(state);
+}
+
+ExportKind RecordTable::ExportKindOf(const TEditorState& state) const {
+  if (declaration_.Export != ExportKind::TextList) return declaration_.Export;
+  return CurrentLayout(state) >= 0 ? ExportKind::TextList : ExportKind::Nothing;
+}
+
+std::string RecordTable::ExportTextList(TEditorState& state) {
+  std::vector<std::string>& lines = state.MemoTxt;
+  lines.clear();
+  const int layout = CurrentLayout(state);
+  if (layout < 0) return {};
+  const RecordLayout& l = declaration_.Layouts[static_cast<size_t>(layout)];
+  const LayoutTexts& texts = texts_[static_cast<size_t>(layout)];
+  const StringGrid& grid = Grid(state);
+  lines.push_back(texts.ListHeader);
+  lines.push_back(texts.ListVersion);
+  const int lastColumn = static_cast<int>(l.Fields.size());
+  for (int r = 1; r <= l.Records; ++r) {
+    std::string line(declaration_.ListLead);
+    for (int c = 0; c <= lastColumn; ++c) {
+      if (c > 0) line += ' ';
+      line += CellText(grid, c, r);
+    }
+    lines.push_back(std::move(line));
+  }
+  return JoinCrLf(lines);
+}
+
 std::vector<std::string_view> RecordTable::OpenEditBoxes() const {
-  if (declaration_.NoteBox.empty()) return {};
-  return {declaration_.NoteBox};
+  std::vector<std::string_view> boxes;
+  if (!declaration_.NoteBox.empty()) boxes.push_back(declaration_.NoteBox);
+  for (const RecordLayout& l : declaration_.Layouts)
+    for (const ShownWord& w : l.Words)
+      if (std::find(boxes.begin(), boxes.end(), w.Box) == boxes.end()) boxes.push_back(w.Box);
+  return boxes;
 }
 
 std::optional<std::span<const uint8_t>> RecordTable::RecordBytes(const TEditorState& state,
@@ -242,8 +321,6 @@ size_t RecordTable::RecordOffset(const RecordLayout& layout, int index) const {
   return static_cast<size_t>(layout.RecordStart) +
          static_cast<size_t>(layout.RecordLength) * static_cast<size_t>(index);
 }
-
-std::string* RecordTable::TextPassBox(TEditorState&, int) const { return nullptr; }
 
 void RecordTable::CompleteImage(TEditorState&, int, std::vector<uint8_t>&) const {}
 

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "frame/grid.h"
@@ -28,6 +29,12 @@ enum class LayoutChoice : uint8_t {
 // Open), or those of the layout opened (Open sets the column count and the title row).
 enum class GridColumns : uint8_t { Fixed, OfLayout };
 
+// A title the window starts with in place of the field's own (row 0, until an Open).
+struct StartTitle {
+  int Col = 0;
+  std::string_view Text;  // UTF-8
+};
+
 struct TableDeclaration {
   int Page = -1;
   std::string_view FileName;  // "Gate.bmd": names the table and gives its extension
@@ -38,6 +45,16 @@ struct TableDeclaration {
   int StartLayout = 0;         // the layout whose titles the window shows before any Open
   std::string_view NoteBox;    // the edit box of the start note and the open notes; empty: none
   std::string_view StartNote;  // the note the window starts with
+  std::span<const StartTitle> StartTitles;
+  // The note every Save writes into the note box, also when it writes nothing (not when a
+  // cell stops it); empty: none.
+  std::string_view SaveNote;
+  std::string_view OpenDisables;  // a button that Open disables; empty: none
+  // What Export does while a layout is shown: the same as Save, or a text list: the layout's
+  // header and version lines, then one line per record, its cells from column 0 on separated
+  // by blanks, after ListLead.
+  ExportKind Export = ExportKind::TableFile;
+  std::string_view ListLead;
 };
 
 class RecordTable : public TableUnit {
@@ -52,6 +69,9 @@ class RecordTable : public TableUnit {
   void FormCreate(TEditorState& state) override;
   void Open(TEditorState& state, std::span<uint8_t> image, int layout) override;
   std::optional<std::string> Save(TEditorState& state) override;
+  std::string NotSavedMessage(const TEditorState& state) const override;
+  ExportKind ExportKindOf(const TEditorState& state) const override;
+  std::string ExportTextList(TEditorState& state) override;
   int CurrentLayout(const TEditorState& state) const override;
   std::vector<std::string_view> OpenEditBoxes() const override;
   std::optional<std::span<const uint8_t>> RecordBytes(const TEditorState& state,
@@ -61,8 +81,6 @@ class RecordTable : public TableUnit {
  protected:
   // File offset of record `index` of a layout; records lie one after the other by default.
   virtual size_t RecordOffset(const RecordLayout& layout, int index) const;
-  // The edit box each text cell passes through on its way to the record, or nullptr.
-  virtual std::string* TextPassBox(TEditorState& state, int layout) const;
   // Called by Save after every cell has been converted into the record image and before the
   // copy is scrambled: for values the table computes itself (count words).
   virtual void CompleteImage(TEditorState& state, int layout, std::vector<uint8_t>& image) const;
@@ -74,6 +92,7 @@ class RecordTable : public TableUnit {
   const StringGrid& Grid(const TEditorState& state) const;
 
  private:
+  std::optional<std::string> SaveLayout(TEditorState& state);
   void FillRecordCells(StringGrid& grid, const RecordLayout& layout, const uint8_t* record,
                        int row) const;
   void WriteRecordCells(TEditorState& state, const StringGrid& grid, int layout, uint8_t* record,
@@ -86,8 +105,13 @@ class RecordTable : public TableUnit {
     std::vector<std::string> Titles;  // columns 0 to Fields.size()
     std::string Marker;
     std::string OpenNote;
+    std::vector<std::pair<std::string, std::string>> Words;  // the texts before and after
+    std::string ListHeader;
+    std::string ListVersion;
   };
   std::vector<LayoutTexts> texts_;
+  std::vector<std::string> startTitles_;  // of declaration_.StartTitles
+  std::string saveNote_;
 };
 
 }  // namespace ot

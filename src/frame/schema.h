@@ -100,6 +100,16 @@ struct ScrambledRange {
   int32_t RecordLength = 1;
 };
 
+// A four-byte word of the file that Open shows in an edit box, between two texts (UTF-8):
+// in hexadecimal (upper case, at least four digits) or as a signed decimal number.
+struct ShownWord {
+  int32_t Offset = 0;  // in the file
+  std::string_view Box;
+  bool Hex = false;
+  std::string_view Before;
+  std::string_view After;
+};
+
 struct RecordLayout {
   std::string_view Name;      // client versions (UTF-8), as `ot-table info` shows them
   int32_t FileSize = 0;       // exact size that recognises it; 0: any size (the message file)
@@ -112,7 +122,16 @@ struct RecordLayout {
   int32_t NumberBlock = 0;    // for RowNumbering::WithinBlock
   std::string_view Marker;    // the version marker Open writes into the marker cell; empty: none
   std::string_view OpenNote;  // the note Open writes into the page's note box; empty: none
+  std::span<const ShownWord> Words;  // written by Open, after the note
   bool Writable = true;       // false: opened, never written
+  // Why Save writes nothing while this layout is shown (UTF-8); empty: the common message.
+  std::string_view NotSavedNote;
+  // The edit box each text cell passes through on its way to the record, which keeps the
+  // last text; empty: none.
+  std::string_view TextPassBox;
+  // The first two lines of the page's text list (Export of the gate and skill pages), UTF-8.
+  std::string_view ListHeader;
+  std::string_view ListVersion;
 };
 
 // The most common layout: `records` records of `length` bytes from the file's first byte,
