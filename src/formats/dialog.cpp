@@ -31,7 +31,11 @@ constexpr RecordLayout Dialogs() {
 constexpr RecordLayout kLayouts[] = {Dialogs()};
 
 constexpr TableDeclaration kDialogs = {
-    .Page = kDialogPage, .FileName = "Dialog.bmd", .Layouts = kLayouts, .MarkerCol = 1};
+    .Page = kDialogPage,
+    .FileName = "Dialog.bmd",
+    .Layouts = kLayouts,
+    .MarkerCol = 1,
+    .StartRows = kRecords + 1};
 
 }  // namespace
 

@@ -16,8 +16,9 @@ std::unique_ptr<TableUnit> MakeSlideTable();
 std::unique_ptr<TableUnit> MakeTextTable();
 std::unique_ptr<TableUnit> MakeMessageFile();
 
-TableUnits AllFormats() {
-  TableUnits units;
+FormatList AllFormats() {
+  FormatList list;
+  TableUnits& units = list.Units;
   units.push_back(MakeDialogTable());
   units.push_back(MakeFilterTable());
   units.push_back(MakeGateTable());
@@ -27,7 +28,27 @@ TableUnits AllFormats() {
   units.push_back(MakeSlideTable());
   units.push_back(MakeTextTable());
   units.push_back(MakeMessageFile());
-  return units;
+  list.SizeRefusals = {{".bmd", kBmdRefusedMessage}};
+  return list;
+}
+
+std::string_view DialogFilter(FileDialog dialog) {
+  switch (dialog) {
+    case FileDialog::Open:
+      return "Bmd File(*.bmd)|*.bmd|Wtf File(*.wtf)|*.wtf|Att File(*.att;*.bmp)|*.att;*.bmp|"
+             "Image File(*.ozb;*.ozj;*.ozt;*.bmp;*.jpg;*.tga)|*.ozb;*.ozj;*.ozt;*.bmp;*.jpg;*.tga|"
+             "All File(*.*)|*.*";
+    case FileDialog::Save:
+      return "Bmd and Wtf File(*.bmd;*.wtf)|*.bmd;*.wtf|"
+             "Image File(*.ozb;*.ozj;*.ozt;*.bmp;*.jpg;*.tga)|*.ozb;*.ozj;*.ozt;*.bmp;*.jpg;*.tga|"
+             "Att File(*.att)|*.att|All File(*.*)|*.*";
+    case FileDialog::TextList:
+      return "文本文件(*.txt)|*.txt";
+    case FileDialog::CsvExport:
+    case FileDialog::CsvImport:
+      return "CSV 文件(*.csv)|*.csv|All File(*.*)|*.*";
+  }
+  return {};
 }
 
 }  // namespace ot

@@ -9,25 +9,6 @@
 
 namespace ot {
 
-std::string_view DialogFilter(FileDialog dialog) {
-  switch (dialog) {
-    case FileDialog::Open:
-      return "Bmd File(*.bmd)|*.bmd|Wtf File(*.wtf)|*.wtf|Att File(*.att;*.bmp)|*.att;*.bmp|"
-             "Image File(*.ozb;*.ozj;*.ozt;*.bmp;*.jpg;*.tga)|*.ozb;*.ozj;*.ozt;*.bmp;*.jpg;*.tga|"
-             "All File(*.*)|*.*";
-    case FileDialog::Save:
-      return "Bmd and Wtf File(*.bmd;*.wtf)|*.bmd;*.wtf|"
-             "Image File(*.ozb;*.ozj;*.ozt;*.bmp;*.jpg;*.tga)|*.ozb;*.ozj;*.ozt;*.bmp;*.jpg;*.tga|"
-             "Att File(*.att)|*.att|All File(*.*)|*.*";
-    case FileDialog::TextList:
-      return "文本文件(*.txt)|*.txt";
-    case FileDialog::CsvExport:
-    case FileDialog::CsvImport:
-      return "CSV 文件(*.csv)|*.csv|All File(*.*)|*.*";
-  }
-  return {};
-}
-
 void UserPort::WriteChosenFile(const std::string& path, std::string_view bytes) {
   WriteFileAtomically(path, bytes);
 }
@@ -54,11 +35,12 @@ std::optional<Recognition> RecogniseChosen(TEditorState& state, UserPort& port,
       return std::nullopt;
     }
     row = state.Recognise(ext, probe.Size);
-  } else if (ext == ".bmd") {
-    // A .bmd table is judged by its size alone, before anything is read.
+  } else {
+    // A table of fixed sizes is judged by its size alone, before anything is read.
     row = state.Recognise(ext, probe.Size);
-    if (!row) {
-      port.ShowMessage(kBmdRefusedMessage, kOpenErrorCaption);
+    const std::optional<std::string_view> refusal = state.SizeRefusalOf(ext);
+    if (!row && refusal) {
+      port.ShowMessage(*refusal, kOpenErrorCaption);
       return std::nullopt;
     }
   }

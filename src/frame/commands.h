@@ -11,8 +11,6 @@ namespace ot {
 // Message captions and texts of the Open command (UTF-8).
 inline constexpr std::string_view kOpenErrorCaption = "文件打开出错";
 inline constexpr std::string_view kFileMissingMessage = "文件不存在";
-inline constexpr std::string_view kBmdRefusedMessage =
-    "不支持BMD文件类型或者文件被其他编辑器打开\n请关闭其他编辑器再打开!!!";
 inline constexpr std::string_view kTypeRefusedMessage =
     "不支持文件类型或者文件被其他编辑器打开\n请关闭其他编辑器再打开!!!";
 inline constexpr std::string_view kOpenFailedMessage = "文件打开出错";

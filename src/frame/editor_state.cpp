@@ -6,9 +6,9 @@
 
 namespace ot {
 
-TEditorState::TEditorState(TableUnits units) {
+TEditorState::TEditorState(FormatList formats) : sizeRefusals_(std::move(formats.SizeRefusals)) {
   std::vector<const TableUnit*> listed;
-  for (auto& unit : units) {
+  for (auto& unit : formats.Units) {
     const int page = unit->Page();
     if (page < 0 || page >= kPageCount || page == kAboutPage || units_[static_cast<size_t>(page)])
       throw std::logic_error(std::string(unit->FileName()) + ": page " + std::to_string(page) +
@@ -17,12 +17,23 @@ TEditorState::TEditorState(TableUnits units) {
     units_[static_cast<size_t>(page)] = std::move(unit);
   }
   recognition_ = BuildRecognitionTable(listed);
-  for (auto& unit : units_)
-    if (unit) unit->FormCreate(*this);
+  for (auto& unit : units_) {
+    if (!unit) continue;
+    StringGrid& grid = *GridOfPage(unit->Page());
+    grid.SetColCount(unit->StartColumns());
+    grid.SetRowCount(unit->StartRows());
+    unit->FormCreate(*this);
+  }
   ActivePageIndex = kAboutPage;
 }
 
 TEditorState::~TEditorState() = default;
+
+std::optional<std::string_view> TEditorState::SizeRefusalOf(std::string_view extension) const {
+  for (const SizeRefusal& r : sizeRefusals_)
+    if (r.Extension == extension) return r.Message;
+  return std::nullopt;
+}
 
 TableUnit* TEditorState::UnitOfPage(int page) {
   return page >= 0 && page < kPageCount ? units_[static_cast<size_t>(page)].get() : nullptr;

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,8 +41,21 @@ struct RememberedCell {
   int32_t Row = -1;
 };
 
-// The table formats an editor state works with; formats/formats.h has the list of them all.
 using TableUnits = std::vector<std::unique_ptr<TableUnit>>;
+
+// What Open says of a file whose extension names tables but whose size none of their
+// layouts has (UTF-8).
+struct SizeRefusal {
+  std::string_view Extension;
+  std::string_view Message;
+};
+
+// The table formats an editor state works with, and what Open says of their files;
+// formats/formats.h has the list of them all.
+struct FormatList {
+  TableUnits Units;
+  std::vector<SizeRefusal> SizeRefusals;
+};
 
 class TEditorState {
  public:
@@ -49,20 +63,21 @@ class TEditorState {
   // and titles, the start notes, the eight "修正" buttons disabled, the About page active.
   // Each unit serves the page it names. Throws std::logic_error for two units of one page
   // or two layouts recognised alike.
-  explicit TEditorState(TableUnits units);
+  explicit TEditorState(FormatList formats);
   ~TEditorState();
   TEditorState(const TEditorState&) = delete;
   TEditorState& operator=(const TEditorState&) = delete;
 
-  StringGrid DialogStrGrid{19, 201};
-  StringGrid FilterStrGrid{2, 50};
-  StringGrid GateStrGrid{10, 50};
-  StringGrid ItemStrGrid{46, 50};
-  StringGrid MovereqStrGrid{7, 50};
-  StringGrid SkillStrGrid{23, 50};
-  StringGrid SlideStrGrid{4, 50};
-  StringGrid TextStrGrid{2, 50};
-  StringGrid WtfStrGrid{5, 20};
+  // Each sized by its page's unit (TableUnit::StartColumns, StartRows).
+  StringGrid DialogStrGrid{0, 0};
+  StringGrid FilterStrGrid{0, 0};
+  StringGrid GateStrGrid{0, 0};
+  StringGrid ItemStrGrid{0, 0};
+  StringGrid MovereqStrGrid{0, 0};
+  StringGrid SkillStrGrid{0, 0};
+  StringGrid SlideStrGrid{0, 0};
+  StringGrid TextStrGrid{0, 0};
+  StringGrid WtfStrGrid{0, 0};
 
   std::string DialogEdit, FilterCrcOldEdit, FilterCrcNewEdit, GateEdit, ItemEdit, MovereqEdit,
       SkillEdit, SlideEdit, TextEdit, WtfSnEdit, WtfSearchEdit;
@@ -100,10 +115,14 @@ class TEditorState {
   bool AnySizeExtension(std::string_view extension) const {
     return ot::AnySizeExtension(recognition_, extension);
   }
+  // What Open says of a file of this extension whose size no layout has; nullopt: the
+  // extension names no table of fixed sizes that says something of its own.
+  std::optional<std::string_view> SizeRefusalOf(std::string_view extension) const;
 
  private:
   std::array<std::unique_ptr<TableUnit>, kPageCount> units_;
   std::vector<Recognition> recognition_;
+  std::vector<SizeRefusal> sizeRefusals_;
 };
 
 }  // namespace ot

@@ -41,6 +41,26 @@ inline void AssignDecimal(CellRef cell, Integer value) {
   cell = std::string_view(buf, static_cast<size_t>(r.ptr - buf));
 }
 
+// Sets a grid cell to the decimal text of a little-endian number of `width` bytes (1, 2 or
+// 4), read as signed or unsigned.
+inline void AssignNumberField(CellRef cell, const uint8_t* p, int width, bool isSigned) {
+  if (width == 1) {
+    if (isSigned)
+      AssignDecimal(cell, static_cast<int8_t>(GetU8(p)));
+    else
+      AssignDecimal(cell, GetU8(p));
+  } else if (width == 2) {
+    if (isSigned)
+      AssignDecimal(cell, static_cast<int16_t>(GetU16(p)));
+    else
+      AssignDecimal(cell, GetU16(p));
+  } else if (isSigned) {
+    AssignDecimal(cell, GetI32(p));
+  } else {
+    AssignDecimal(cell, GetU32(p));
+  }
+}
+
 // A text field: its bytes up to the first NUL, or the whole field when it holds none.
 inline std::string_view ReadTextField(const uint8_t* field, size_t width) {
   const void* nul = std::memchr(field, 0, width);

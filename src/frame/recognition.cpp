@@ -12,7 +12,7 @@ std::vector<Recognition> BuildRecognitionTable(std::span<const TableUnit* const>
   for (const TableUnit* unit : units) {
     const auto layouts = unit->Layouts();
     for (size_t l = 0; l < layouts.size(); ++l) {
-      const int64_t size = layouts[l].FileSize > 0 ? layouts[l].FileSize : -1;
+      const int64_t size = layouts[l].AnySize() ? -1 : layouts[l].FileSize;
       for (const Recognition& row : table)
         if (row.Extension == unit->Extension() && (row.Size == size || row.Size == -1 || size == -1))
           throw std::logic_error(std::string(unit->FileName()) + " (" +

@@ -27,7 +27,7 @@ std::vector<Recognition> BuildRecognitionTable(std::span<const TableUnit* const>
 // The row for a file of this extension and size, or nullopt.
 std::optional<Recognition> Recognise(std::span<const Recognition> table,
                                      std::string_view extension, int64_t size);
-// Whether files of this extension are recognised whatever their size (".wtf").
+// Whether files of this extension are recognised whatever their size.
 bool AnySizeExtension(std::span<const Recognition> table, std::string_view extension);
 
 // The extension of a file name from its last dot, dot included; empty when the last path

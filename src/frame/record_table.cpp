@@ -69,8 +69,8 @@ void RecordTable::FormCreate(TEditorState& state) {
   // The declaration is checked here, where the unit's own record offsets can be asked.
   for (const RecordLayout& l : declaration_.Layouts) {
     const std::string_view table = declaration_.FileName;
-    if (l.FileSize <= 0 || l.Records <= 0 || l.RecordLength <= 0)
-      Misdeclared(table, l.Name, "empty file, record or record count");
+    if (l.AnySize() || l.FileSize <= 0 || l.Records <= 0 || l.RecordLength <= 0)
+      Misdeclared(table, l.Name, "not a fixed number of records of a fixed length");
     if (l.Scrambled.Start < 0 || l.Scrambled.Count < 0 || l.Scrambled.RecordLength < 1 ||
         l.Scrambled.Start + l.Scrambled.Count > l.FileSize)
       Misdeclared(table, l.Name, "scrambled range outside the file");
@@ -116,20 +116,8 @@ void RecordTable::FillRecordCells(StringGrid& grid, const RecordLayout& layout,
     const uint8_t* p = record + f.Offset;
     switch (f.Kind) {
       case FieldKind::Unsigned:
-        if (f.Width == 1)
-          AssignDecimal(grid.Cells(c, row), GetU8(p));
-        else if (f.Width == 2)
-          AssignDecimal(grid.Cells(c, row), GetU16(p));
-        else
-          AssignDecimal(grid.Cells(c, row), GetU32(p));
-        break;
       case FieldKind::Signed:
-        if (f.Width == 1)
-          AssignDecimal(grid.Cells(c, row), static_cast<int8_t>(GetU8(p)));
-        else if (f.Width == 2)
-          AssignDecimal(grid.Cells(c, row), static_cast<int16_t>(GetU16(p)));
-        else
-          AssignDecimal(grid.Cells(c, row), GetI32(p));
+        AssignNumberField(grid.Cells(c, row), p, f.Width, f.Kind == FieldKind::Signed);
         break;
       case FieldKind::Text:
         grid.Cells(c, row) = ReadTextField(p, static_cast<size_t>(f.Width));

@@ -42,6 +42,7 @@ struct TableDeclaration {
   LayoutChoice Choice = LayoutChoice::Single;
   int MarkerCol = 0;  // the cell of the version markers (row 0)
   GridColumns Columns = GridColumns::Fixed;
+  int StartRows = 50;          // the grid's rows before any Open, the title row included
   int StartLayout = 0;         // the layout whose titles the window shows before any Open
   std::string_view NoteBox;    // the edit box of the start note and the open notes; empty: none
   std::string_view StartNote;  // the note the window starts with
@@ -66,6 +67,7 @@ class RecordTable : public TableUnit {
   int Page() const override { return declaration_.Page; }
   std::string_view FileName() const override { return declaration_.FileName; }
   std::span<const RecordLayout> Layouts() const override { return declaration_.Layouts; }
+  int StartRows() const override { return declaration_.StartRows; }
   void FormCreate(TEditorState& state) override;
   void Open(TEditorState& state, std::span<uint8_t> image, int layout) override;
   std::optional<std::string> Save(TEditorState& state) override;

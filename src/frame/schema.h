@@ -16,15 +16,19 @@
 namespace ot {
 
 // Unsigned and Signed: a little-endian number of one, two or four bytes, shown in decimal.
-// Text: a fixed-width text field (ended by a NUL when shorter). None: Save reads no value
-// from the column (no bytes stand behind it, or bytes the table computes itself).
+// Text: a fixed-width text field (ended by a NUL when shorter), or a text as long as a length
+// field says. None: Save reads no value from the column (no bytes stand behind it, or bytes
+// the table computes itself).
 enum class FieldKind : uint8_t { Unsigned, Signed, Text, None };
 
 struct Field {
   std::string_view Title;  // the column title (UTF-8)
   int32_t Offset = 0;      // within the record
-  int32_t Width = 0;       // in bytes
+  int32_t Width = 0;       // in bytes; a text sized by a length field: the most it holds
   FieldKind Kind = FieldKind::None;
+  // A length field (kind None): the grid column of the text whose length in bytes it holds;
+  // Save computes it from that text. 0: none.
+  int32_t LengthOf = 0;
 
   constexpr bool IsNumber() const {
     return Kind == FieldKind::Unsigned || Kind == FieldKind::Signed;
@@ -56,9 +60,10 @@ constexpr Field Signed(std::string_view title, int32_t width) {
   return SignedField(title, 0, width);
 }
 constexpr Field Text(std::string_view title, int32_t width) { return TextField(title, 0, width); }
-// Bytes that Save computes from other columns and never reads from its own.
-constexpr Field Computed(std::string_view title, int32_t width) {
-  return {title, 0, width, FieldKind::None};
+// The length in bytes of the text in grid column `textColumn`, which Save computes from the
+// text and never reads from its own column.
+constexpr Field TextLength(std::string_view title, int32_t width, int32_t textColumn) {
+  return {title, 0, width, FieldKind::None, textColumn};
 }
 
 template <typename... Items>
@@ -110,13 +115,24 @@ struct ShownWord {
   std::string_view After;
 };
 
+// Where a layout's records end: after a fixed number of records of one length, in a file of
+// one size; or at the end of the file, entries following one another from the first, each
+// as long as its head (the fields before its text) and the text its length field counts,
+// in a file of any size.
+enum class RecordCount : uint8_t { Fixed, ToEndOfFile };
+
 struct RecordLayout {
   std::string_view Name;      // client versions (UTF-8), as `ot-table info` shows them
-  int32_t FileSize = 0;       // exact size that recognises it; 0: any size (the message file)
+  int32_t FileSize = 0;       // Fixed: the exact size that recognises it
   ScrambledRange Scrambled;
-  int32_t RecordStart = 0;    // file offset of the first record
-  int32_t RecordLength = 0;   // bytes of one record
-  int32_t Records = 0;        // 0 for the message file (as many as it holds)
+  uint8_t TextKey = 0;        // entries: every text byte is stored XOR this key
+  int32_t RecordStart = 0;    // file offset of the first record (after the header)
+  int32_t RecordLength = 0;   // bytes of one record; entries: of the longest
+  int32_t Records = 0;        // Fixed: how many
+  RecordCount Count = RecordCount::Fixed;
+  // ToEndOfFile: at most this many bytes after an entry end the list (they belong to no
+  // entry and are kept as they are); at least one more and another entry follows.
+  int32_t TrailerMax = 0;
   std::span<const Field> Fields;  // grid columns 1 to Fields.size()
   RowNumbering Numbering = RowNumbering::FromZero;
   int32_t NumberBlock = 0;    // for RowNumbering::WithinBlock
@@ -132,6 +148,8 @@ struct RecordLayout {
   // The first two lines of the page's text list (Export of the gate and skill pages), UTF-8.
   std::string_view ListHeader;
   std::string_view ListVersion;
+
+  constexpr bool AnySize() const { return Count == RecordCount::ToEndOfFile; }
 };
 
 // The most common layout: `records` records of `length` bytes from the file's first byte,

@@ -56,7 +56,12 @@ CellStore HowStored(const Field& field, std::string_view cell, bool cutsLongText
   return {};
 }
 
-bool CutsLongTexts(const TableUnit& unit) { return !unit.VariableRows(); }
+bool CutsLongTexts(const TableUnit& unit) {
+  for (const RecordLayout& l : unit.Layouts())
+    for (const Field& f : l.Fields)
+      if (f.LengthOf > 0) return false;
+  return true;
+}
 
 std::optional<std::string> FieldText(const Field& field, std::span<const uint8_t> record) {
   if (field.Offset < 0 || static_cast<size_t>(field.Offset) > record.size()) return std::nullopt;
@@ -79,8 +84,8 @@ std::vector<StoredDifferently> FindStoredDifferently(const TEditorState& state, 
   const std::span<const Field> fields = unit->Columns(state);
   if (layout < 0 || fields.empty()) return found;
   // Save reads the rows of the layout's records (every row for a table of entries).
-  const int records = unit->Layouts()[static_cast<size_t>(layout)].Records;
-  const int rows = records > 0 ? std::min(records + 1, grid->RowCount()) : grid->RowCount();
+  const RecordLayout& l = unit->Layouts()[static_cast<size_t>(layout)];
+  const int rows = l.AnySize() ? grid->RowCount() : std::min(l.Records + 1, grid->RowCount());
   const int cols = std::min(static_cast<int>(fields.size()) + 1, grid->ColCount());
   const bool cuts = CutsLongTexts(*unit);
   for (int r = 1; r < rows; ++r) {

@@ -38,7 +38,7 @@ struct CellStore {
 CellStore HowStored(const Field& field, std::string_view cell, bool cutsLongTexts);
 
 // Whether a unit's Save cuts a text longer than its field: the tables of fixed records do;
-// the message file, whose entries are as long as their texts, refuses such a text instead.
+// a table whose texts are as long as a length field says refuses such a text instead.
 bool CutsLongTexts(const TableUnit& unit);
 
 // The text Open shows for a field of a record (code page 936): a number in decimal, a text up

@@ -19,6 +19,7 @@ using Bytes = std::span<const uint8_t>;
 // One side of the comparison: a page's grid, its fields and its descrambled file.
 struct Side {
   const TEditorState& state;
+  int page;
   const TableUnit& unit;
   const StringGrid& grid;
   const RecordLayout& layout;
@@ -35,17 +36,8 @@ using Regions = std::map<int, Bytes>;
 
 Regions RegionsOf(const Side& side) {
   Regions regions;
-  size_t end = 0;
-  int before = 0;
-  for (int row = 1; row <= side.Rows(); ++row) {
-    const std::optional<Bytes> record = side.Record(row);
-    if (!record) continue;
-    const auto offset = static_cast<size_t>(record->data() - side.image.data());
-    if (offset > end) regions[before] = side.image.subspan(end, offset - end);
-    end = std::max(end, offset + record->size());
-    before = row;
-  }
-  if (end < side.image.size()) regions[kTrailer] = side.image.subspan(end);
+  for (const OutsideBytes& run : BytesOutsideRecords(side.state, side.page))
+    regions[run.Last ? kTrailer : run.After] = side.image.subspan(run.Start, run.Length);
   return regions;
 }
 
@@ -185,8 +177,8 @@ std::vector<TableDifference> DiffTables(const TEditorState& a, int pageA, const 
     throw TableMismatch("not the same table and layout: " + Describe(shownA) + " and " +
                         Describe(shownB));
   const RecordLayout& layout = unitA->Layouts()[static_cast<size_t>(shownA->Layout)];
-  const Side sideA{a, *unitA, *a.GridOfPage(pageA), layout, *imageA};
-  const Side sideB{b, *unitB, *b.GridOfPage(pageB), layout, *imageB};
+  const Side sideA{a, pageA, *unitA, *a.GridOfPage(pageA), layout, *imageA};
+  const Side sideB{b, pageB, *unitB, *b.GridOfPage(pageB), layout, *imageB};
   const Regions regionsA = RegionsOf(sideA), regionsB = RegionsOf(sideB);
   const std::span<const Field> fields = unitA->Columns(a);
   const int columns = std::max(sideA.grid.ColCount(), sideB.grid.ColCount());

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "frame/table_unit.h"
 
+#include <algorithm>
+
 #include "frame/editor_state.h"
 #include "frame/recognition.h"
 
@@ -39,6 +41,51 @@ std::vector<int> TableUnit::NumberColumns(const TEditorState& state) const {
     ++c;
   }
   return columns;
+}
+
+int TableUnit::StartColumns() const {
+  size_t widest = 0;
+  for (const RecordLayout& l : Layouts()) widest = std::max(widest, l.Fields.size());
+  return static_cast<int>(widest) + 1;
+}
+
+bool TableUnit::VariableRows() const {
+  for (const RecordLayout& l : Layouts())
+    if (l.AnySize()) return true;
+  return false;
+}
+
+std::vector<std::string> TableUnit::BlankRow() const {
+  std::vector<std::string> cells;
+  const auto layouts = Layouts();
+  if (layouts.empty()) return cells;
+  for (const Field& f : layouts[0].Fields)
+    cells.emplace_back(f.IsNumber() || f.LengthOf > 0 ? "0" : "");
+  return cells;
+}
+
+std::vector<OutsideBytes> BytesOutsideRecords(const TEditorState& state, int page) {
+  std::vector<OutsideBytes> runs;
+  const TableUnit* unit = state.UnitOfPage(page);
+  const StringGrid* grid = state.GridOfPage(page);
+  if (!unit || !grid) return runs;
+  const int layout = unit->CurrentLayout(state);
+  const std::optional<std::span<const uint8_t>> image = unit->FileImage(state);
+  if (layout < 0 || !image) return runs;
+  const RecordLayout& l = unit->Layouts()[static_cast<size_t>(layout)];
+  const int rows = l.AnySize() ? grid->RowCount() - 1 : l.Records;
+  size_t end = 0;
+  int before = 0;
+  for (int row = 1; row <= rows; ++row) {
+    const std::optional<std::span<const uint8_t>> record = unit->RecordBytes(state, row);
+    if (!record || record->data() < image->data()) continue;
+    const auto offset = static_cast<size_t>(record->data() - image->data());
+    if (offset > end) runs.push_back({end, offset - end, before, false});
+    end = std::max(end, offset + record->size());
+    before = row;
+  }
+  if (end < image->size()) runs.push_back({end, image->size() - end, before, true});
+  return runs;
 }
 
 std::string JoinCrLf(const std::vector<std::string>& lines) {

@@ -31,6 +31,10 @@ class TableUnit {
   // Every layout, in the order the open step's layout index counts them.
   virtual std::span<const RecordLayout> Layouts() const = 0;
 
+  // The size of the page's grid when the window is created: column 0 and a column for each
+  // field of the widest layout; the title row and the rows the table declares.
+  int StartColumns() const;
+  virtual int StartRows() const = 0;
   // Titles and start notes of the page, set when the window is created.
   virtual void FormCreate(TEditorState& state) = 0;
   // The open step: descramble the file image in place, fill record image, grid and edit
@@ -51,11 +55,12 @@ class TableUnit {
   virtual int CurrentLayout(const TEditorState& state) const = 0;
   // Names of the edit boxes the open step writes.
   virtual std::vector<std::string_view> OpenEditBoxes() const = 0;
-  // Whether the number of data rows may change (the message file); else fixed per layout.
-  virtual bool VariableRows() const { return false; }
+  // Whether the number of data rows may change: a layout's entries run to the end of the
+  // file; else every layout has its fixed number of records.
+  bool VariableRows() const;
   // The cells of a new data row of a variable table, columns 1 and up (column 0 is the
-  // row's number).
-  virtual std::vector<std::string> BlankRow() const { return {}; }
+  // row's number): 0 in the columns of numbers and lengths, the others empty.
+  std::vector<std::string> BlankRow() const;
   // The bytes of the record shown in a data row (from the record image), when known.
   virtual std::optional<std::span<const uint8_t>> RecordBytes(const TEditorState& state,
                                                               int row) const;
@@ -68,6 +73,19 @@ class TableUnit {
   // The columns that hold numbers (the integer conversion reads them on Save), from Columns.
   std::vector<int> NumberColumns(const TEditorState& state) const;
 };
+
+// A run of bytes of a file that lies outside every record: the header before the first
+// record, bytes between two records, or the trailer after the last one.
+struct OutsideBytes {
+  size_t Start = 0;
+  size_t Length = 0;
+  int After = 0;      // the data row of the record before the run; 0: before the first
+  bool Last = false;  // after the last record
+};
+// The runs of the descrambled file of a page (TableUnit::FileImage) that no record of the
+// layout it shows covers, in file order; empty when the page shows no file. The records are
+// those of the layout's rows, or of every data row where its entries run to the file's end.
+std::vector<OutsideBytes> BytesOutsideRecords(const TEditorState& state, int page);
 
 // The lines of a text list, each followed by CR LF.
 std::string JoinCrLf(const std::vector<std::string>& lines);

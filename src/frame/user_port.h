@@ -38,7 +38,4 @@ class UserPort {
   }
 };
 
-// The dialog filters, entries and patterns as the window shows them ("Name|patterns|...").
-std::string_view DialogFilter(FileDialog dialog);
-
 }  // namespace ot

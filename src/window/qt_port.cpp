@@ -9,6 +9,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 
+#include "formats/formats.h"
 #include "frame/version.h"
 
 namespace {

@@ -204,26 +204,15 @@ void RecordPanel::showRecord(const ot::TEditorState& state, const TablePage* pag
   // The hex dump, then the bytes of the file that lie outside every record.
   QString text = Utf8(ot::HexDump(record));
   if (const auto image = unit->FileImage(state)) {
-    // A table of entries (the message file) has as many records as its grid has data rows.
-    const int layout = unit->CurrentLayout(state);
-    const int declared = layout >= 0 ? unit->Layouts()[static_cast<size_t>(layout)].Records : 0;
-    const int records = declared > 0 ? declared : grid.RowCount() - 1;
-    std::vector<bool> inRecords(image->size(), false);
-    for (int r = 1; r <= records; ++r) {
-      const auto rec = unit->RecordBytes(state, r);
-      if (!rec || rec->data() < image->data()) continue;
-      const size_t at = static_cast<size_t>(rec->data() - image->data());
-      for (size_t k = at; k < std::min(at + rec->size(), inRecords.size()); ++k) inRecords[k] = true;
-    }
-    const auto outside = Gaps(inRecords);
+    const std::vector<ot::OutsideBytes> outside = ot::BytesOutsideRecords(state, page->index());
     if (!outside.empty()) text += QStringLiteral("\n\n记录之外的字节 (文件偏移):");
-    for (const auto& [start, length] : outside) {
+    for (const ot::OutsideBytes& run : outside) {
       text += QStringLiteral("\n%1 (0x%2), %3 字节: %4%5")
-                  .arg(start)
-                  .arg(start, 0, 16)
-                  .arg(length)
-                  .arg(Hex(image->subspan(start, std::min(length, kOutsideShown))))
-                  .arg(length > kOutsideShown ? QStringLiteral(" …") : QString());
+                  .arg(run.Start)
+                  .arg(run.Start, 0, 16)
+                  .arg(run.Length)
+                  .arg(Hex(image->subspan(run.Start, std::min(run.Length, kOutsideShown))))
+                  .arg(run.Length > kOutsideShown ? QStringLiteral(" …") : QString());
     }
   }
   text += appendix;

@@ -23,7 +23,7 @@ int Uniform(Random& random, int lo, int hi) {
 
 // The fields each layout declares: which bytes stand behind which column.
 std::vector<ot::Field> FieldsOf(const LayoutFile& file) {
-  const ot::TableUnits units = ot::AllFormats();
+  const ot::TableUnits units = ot::AllFormats().Units;
   for (const auto& unit : units)
     if (unit->Page() == file.page) {
       const auto fields = unit->Layouts()[static_cast<size_t>(file.layout)].Fields;
