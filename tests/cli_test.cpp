@@ -983,6 +983,31 @@ TEST(CliDiff, MessageFilesWithAddedAndRemovedEntries) {
             "3,,removed,\"6,7,12,\"\"new, \"\"\"\"three\"\"\"\"\"\"\",\r\n");
 }
 
+// Entries are aligned as diff(1) aligns lines: one entry deleted from 200 is one removed
+// entry, one text changed is one changed cell, whatever follows them.
+TEST(CliDiff, MessageEntriesAreAlignedNotPairedByPosition) {
+  ottest::TempDir dir;
+  ottest::MessageEntries entries;
+  for (int k = 1; k <= 200; ++k)
+    entries.emplace_back(k % 256, k % 7, "message " + std::to_string(k), 0);
+  ottest::MessageEntries edited = entries;
+  edited.erase(edited.begin() + 99);         // entry 100
+  std::get<2>(edited[148]) = "message 15X";  // entry 150, now the 149th
+  const std::string a = dir.File("a.wtf"), b = dir.File("b.wtf");
+  ottest::WriteFile(a, WtfBytes(entries));
+  ottest::WriteFile(b, WtfBytes(edited));
+  auto r = RunCli({"diff", a, b});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.out,
+            "record 100: removed \"100,2,11,message 100\"\n"
+            "record 150, column 4 (信息内容): \"message 150\" -> \"message 15X\"\n");
+  auto back = RunCli({"diff", b, a, "--format", "csv"});
+  EXPECT_EQ(back.out,
+            "record,column,title,a,b\r\n"
+            "100,,added,,\"100,2,11,message 100\"\r\n"
+            "149,4,信息内容,message 15X,message 150\r\n");
+}
+
 TEST(CliDiff, OtherTablesLayoutsFilesAndCommandLinesExitTwo) {
   ottest::TempDir dir;
   const std::string gate100 = dir.File("Gate.bmd"), gate256 = dir.File("gate-1x.bmd"),

@@ -10,6 +10,7 @@
 #include "frame/editor_state.h"
 #include "frame/fields.h"
 #include "frame/gridtext.h"
+#include "frame/row_alignment.h"
 
 namespace ot {
 namespace {
@@ -183,20 +184,40 @@ std::vector<TableDifference> DiffTables(const TEditorState& a, int pageA, const 
   const std::span<const Field> fields = unitA->Columns(a);
   const int columns = std::max(sideA.grid.ColCount(), sideB.grid.ColCount());
 
+  // Records of fixed tables are paired by position; entries that may be added and removed
+  // are aligned as diff(1) aligns lines.
+  const RowAlignment alignment = unitA->VariableRows()
+                                     ? RowAlignment::Aligned(sideA.grid, sideB.grid)
+                                     : RowAlignment::ByPosition(sideA.grid, sideB.grid);
   std::vector<TableDifference> out;
   std::vector<uint8_t> shown;
   AddRegion(sideA, 0, regionsA, regionsB, out);
-  const int common = std::min(sideA.Rows(), sideB.Rows());
-  for (int row = 1; row <= common; ++row) {
+  for (const RowStep& step : alignment.Steps()) {
+    if (step.A == 0 || step.B == 0) {
+      const bool inA = step.A != 0;
+      const Side& holder = inA ? sideA : sideB;
+      const int row = inA ? step.A : step.B;
+      TableDifference d{inA ? DifferenceKind::Removed : DifferenceKind::Added,
+                        row,
+                        RecordLabel(holder, row),
+                        0,
+                        inA ? "removed" : "added",
+                        {},
+                        {}};
+      (inA ? d.A : d.B) = EntryLine(holder, row);
+      out.push_back(std::move(d));
+      continue;
+    }
+    const int row = step.A;
     const std::string record = RecordLabel(sideA, row);
     for (int c = 1; c < columns; ++c) {
       const std::string_view textA = CellText(sideA.grid, c, row);
-      const std::string_view textB = CellText(sideB.grid, c, row);
+      const std::string_view textB = CellText(sideB.grid, c, step.B);
       if (textA == textB) continue;
       out.push_back({DifferenceKind::Cell, row, record, c, ColumnTitle(sideA, c),
                      std::string(textA), std::string(textB)});
     }
-    const std::optional<Bytes> recordA = sideA.Record(row), recordB = sideB.Record(row);
+    const std::optional<Bytes> recordA = sideA.Record(row), recordB = sideB.Record(step.B);
     if (recordA && recordB) {
       MarkShown(fields, *recordA, *recordB, shown);
       AddByteRuns(*recordA, *recordB, shown, row, record, out);
@@ -204,38 +225,28 @@ std::vector<TableDifference> DiffTables(const TEditorState& a, int pageA, const 
     if (regionsA.contains(row) || regionsB.contains(row))
       AddRegion(sideA, row, regionsA, regionsB, out);
   }
-  for (int row = common + 1; row <= std::max(sideA.Rows(), sideB.Rows()); ++row) {
-    const bool inA = row <= sideA.Rows();
-    const Side& holder = inA ? sideA : sideB;
-    TableDifference d{inA ? DifferenceKind::Removed : DifferenceKind::Added,
-                      row,
-                      RecordLabel(holder, row),
-                      0,
-                      inA ? "removed" : "added",
-                      {},
-                      {}};
-    (inA ? d.A : d.B) = EntryLine(holder, row);
-    out.push_back(std::move(d));
-  }
   AddRegion(sideA, kTrailer, regionsA, regionsB, out);
   return out;
 }
 
-bool CellDiffers(const StringGrid& grid, const StringGrid& other, int col, int row) {
+bool CellDiffers(const StringGrid& grid, const StringGrid& other, const RowAlignment& rows,
+                 int col, int row) {
   if (col < 1 || row < 1 || !grid.Contains(col, row)) return false;
-  if (row >= other.RowCount()) return true;
-  return grid.Cells(col, row) != CellText(other, col, row);
+  const int otherRow = rows.OtherRow(row);
+  if (otherRow < 1 || otherRow >= other.RowCount()) return true;
+  return grid.Cells(col, row) != CellText(other, col, otherRow);
 }
 
-size_t CountCellDifferences(const StringGrid& grid, const StringGrid& other) {
+size_t CountCellDifferences(const StringGrid& grid, const StringGrid& other,
+                            const RowAlignment& rows) {
   size_t count = 0;
   for (int row = 1; row < grid.RowCount(); ++row)
-    for (int col = 1; col < grid.ColCount(); ++col) count += CellDiffers(grid, other, col, row);
+    for (int col = 1; col < grid.ColCount(); ++col) count += CellDiffers(grid, other, rows, col, row);
   return count;
 }
 
 std::optional<CellPos> NextCellDifference(const StringGrid& grid, const StringGrid& other,
-                                          CellPos from, bool forward) {
+                                          const RowAlignment& rows, CellPos from, bool forward) {
   const int64_t cols = grid.ColCount() - 1;
   const int64_t cells = cols * (grid.RowCount() - 1);
   if (cols < 1 || cells < 1) return std::nullopt;
@@ -246,7 +257,7 @@ std::optional<CellPos> NextCellDifference(const StringGrid& grid, const StringGr
   for (int64_t n = 0; n < cells; ++n) {
     at = ((at + step) % cells + cells) % cells;
     const CellPos pos{static_cast<int>(at % cols) + 1, static_cast<int>(at / cols) + 1};
-    if (CellDiffers(grid, other, pos.Col, pos.Row)) return pos;
+    if (CellDiffers(grid, other, rows, pos.Col, pos.Row)) return pos;
   }
   return std::nullopt;
 }

@@ -3,7 +3,8 @@
 // compare: the cells that differ, and the bytes that differ where no column looks (check
 // values, unknown bytes, bytes behind a text's terminator, file headers and trailers).
 // Records are paired by their row; in a table whose rows may change (the message file) the
-// entries that only one side holds are reported as added or removed.
+// entries are aligned as diff(1) aligns lines (row_alignment.h), and the entries that only
+// one side holds are reported as added or removed.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 
 #include "frame/errors.h"
 #include "frame/grid_search.h"
+#include "frame/row_alignment.h"
 
 namespace ot {
 
@@ -64,12 +66,15 @@ std::vector<TableDifference> DiffTables(const TEditorState& a, int pageA, const 
 
 // A page's grid against the grid of another file of its table and layout, cell by cell, as
 // the window's compare marks it: the data cells (rows and columns from 1) whose texts
-// differ, and every data cell of a row that the other grid lacks.
-bool CellDiffers(const StringGrid& grid, const StringGrid& other, int col, int row);
-size_t CountCellDifferences(const StringGrid& grid, const StringGrid& other);
+// differ from those of the row the alignment pairs their row with, and every data cell of a
+// row paired with none.
+bool CellDiffers(const StringGrid& grid, const StringGrid& other, const RowAlignment& rows,
+                 int col, int row);
+size_t CountCellDifferences(const StringGrid& grid, const StringGrid& other,
+                            const RowAlignment& rows);
 // The next differing data cell in row-major order after `from` (forward) or before it,
 // wrapping around the grid once, as FindCell steps; nullopt when no cell differs.
 std::optional<CellPos> NextCellDifference(const StringGrid& grid, const StringGrid& other,
-                                          CellPos from, bool forward);
+                                          const RowAlignment& rows, CellPos from, bool forward);
 
 }  // namespace ot

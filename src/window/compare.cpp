@@ -68,7 +68,9 @@ void TMainForm::compareWith() {
   Compared& compared = compared_[static_cast<size_t>(page)];
   compared.path = QFile::decodeName(other->StatusPanels[1].c_str());
   compared.state = std::move(other);
-  gridView(page)->gridModel()->setCompareGrid(compared.state->GridOfPage(page));
+  // Entries that may be added and removed are aligned as diff(1) aligns lines.
+  gridView(page)->gridModel()->setCompareGrid(compared.state->GridOfPage(page),
+                                              state_.UnitOfPage(page)->VariableRows());
   updateCompareStatus();
   updateRecordView();
 }
@@ -112,7 +114,8 @@ void TMainForm::stepToDifference(bool forward) {
   const GridModel* model = view->gridModel();
   const std::optional<ot::CellPos> found =
       model->nextShown(tablePage(page)->currentCell(), [&](ot::CellPos from) {
-        return ot::NextCellDifference(model->grid(), *other->GridOfPage(page), from, forward);
+        return ot::NextCellDifference(model->grid(), *other->GridOfPage(page),
+                                      model->compareRows(), from, forward);
       });
   if (!found) {
     showStatusMessage(QStringLiteral("没有不同之处"));
@@ -133,11 +136,11 @@ void TMainForm::updateCompareStatus() {
   }
   const ot::StringGrid& grid = *state_.GridOfPage(page);
   const ot::StringGrid& theirs = *other->GridOfPage(page);
+  const ot::RowAlignment& rows = gridView(page)->gridModel()->compareRows();
   QString text = QStringLiteral("与 %1 比较: %2 处不同")
                      .arg(QFileInfo(compared_[static_cast<size_t>(page)].path).fileName())
-                     .arg(ot::CountCellDifferences(grid, theirs));
-  if (theirs.RowCount() > grid.RowCount())
-    text += QStringLiteral(", 对方多 %1 行").arg(theirs.RowCount() - grid.RowCount());
+                     .arg(ot::CountCellDifferences(grid, theirs, rows));
+  if (rows.OnlyInOther() > 0) text += QStringLiteral(", 对方多 %1 行").arg(rows.OnlyInOther());
   compareStatus_->setText(text);
   compareStatus_->setToolTip(compared_[static_cast<size_t>(page)].path);
   compareStatus_->show();
@@ -147,12 +150,14 @@ QString TMainForm::comparedRecordText(int page, int row) const {
   const ot::TEditorState* other = comparedState(page);
   if (!other) return {};
   const ot::TableUnit* unit = other->UnitOfPage(page);
-  const auto bytes = unit ? unit->RecordBytes(*other, row) : std::nullopt;
+  // The record the compare pairs with this row (the same row, unless entries were aligned).
+  const int otherRow = gridView(page)->gridModel()->compareRows().OtherRow(row);
+  const auto bytes = unit && otherRow >= 1 ? unit->RecordBytes(*other, otherRow) : std::nullopt;
   const QString name = QFileInfo(compared_[static_cast<size_t>(page)].path).fileName();
-  if (!bytes) return QStringLiteral("\n\n比较的文件 %1 没有第 %2 行").arg(name).arg(row);
+  if (!bytes) return QStringLiteral("\n\n比较的文件 %1 没有与第 %2 行对应的记录").arg(name).arg(row);
   return QStringLiteral("\n\n比较的文件 %1 第 %2 行的记录, %3 字节\n\n")
              .arg(name)
-             .arg(row)
+             .arg(otherRow)
              .arg(bytes->size()) +
          Utf8(ot::HexDump(*bytes));
 }

@@ -164,10 +164,12 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
     case Qt::ToolTipRole: {
       const ot::CellStore store = storeOf(col, row);
       if (store.Kind != ot::StoreKind::AsTyped) return MarkTip(*fieldOf(col), grid_->Cells(col, row), store);
-      if (differsFromCompared(col, row))
-        return row < compare_->RowCount()
-                   ? QStringLiteral("对方文件: %1").arg(Decode(ot::CellText(*compare_, col, row)))
+      if (differsFromCompared(col, row)) {
+        const int other = compareRows_.OtherRow(row);
+        return other >= 1 && other < compare_->RowCount()
+                   ? QStringLiteral("对方文件: %1").arg(Decode(ot::CellText(*compare_, col, other)))
                    : QStringLiteral("对方文件没有这一行");
+      }
       if (!toolTip_.isEmpty()) return toolTip_;
       return {};
     }
@@ -273,15 +275,26 @@ ot::CellStore GridModel::storeOf(int col, int row) const {
   return ot::HowStored(*field, grid_->Cells(col, row), cutsLongTexts_);
 }
 
-void GridModel::setCompareGrid(const ot::StringGrid* other) {
+void GridModel::setCompareGrid(const ot::StringGrid* other, bool align) {
   compare_ = other;
+  alignCompare_ = align;
+  alignCompare();
   if (rows_ > 0 && cols_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, cols_ - 1));
+}
+
+void GridModel::alignCompare() {
+  if (!compare_)
+    compareRows_ = {};
+  else if (alignCompare_)
+    compareRows_ = ot::RowAlignment::Aligned(*grid_, *compare_);
+  else
+    compareRows_ = ot::RowAlignment::ByPosition(*grid_, *compare_);
 }
 
 QColor GridModel::compareMarkColor() { return QColor(0xff, 0xe4, 0x8a); }
 
 bool GridModel::differsFromCompared(int col, int row) const {
-  return compare_ && ot::CellDiffers(*grid_, *compare_, col, row);
+  return compare_ && ot::CellDiffers(*grid_, *compare_, compareRows_, col, row);
 }
 
 QColor GridModel::markBackground(ot::StoreKind kind) {
@@ -298,6 +311,7 @@ QString GridModel::displayText(int col, int row) const {
 }
 
 void GridModel::refresh() {
+  if (compare_ && compareRows_.Rows() != recordCount()) alignCompare();
   const int cols = grid_->ColCount();
   if (cols != cols_ || static_cast<int>(modelOf_.size()) != std::max(1, grid_->RowCount())) {
     beginResetModel();

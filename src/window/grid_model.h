@@ -17,6 +17,7 @@
 #include "frame/cell_change.h"
 #include "frame/grid.h"
 #include "frame/grid_search.h"
+#include "frame/row_alignment.h"
 #include "frame/row_view.h"
 #include "frame/stored_values.h"
 
@@ -105,8 +106,13 @@ class GridModel : public QAbstractTableModel {
   // A tooltip shown over every cell (the item grid's "About").
   void setCellToolTip(const QString& tip) { toolTip_ = tip; }
   // The grid of another file the page is compared with (not owned), or nullptr: a cell that
-  // differs from it is drawn marked, with the other file's text as its tooltip.
-  void setCompareGrid(const ot::StringGrid* other);
+  // differs from it is drawn marked, with the other file's text as its tooltip. Rows are
+  // paired by position, or, with align (the message file, whose entries may be added and
+  // removed), aligned as diff(1) aligns lines; the alignment is made anew whenever the
+  // number of rows changes.
+  void setCompareGrid(const ot::StringGrid* other, bool align = false);
+  // The rows of the compared grid paired with this grid's rows.
+  const ot::RowAlignment& compareRows() const { return compareRows_; }
   // The background of a cell that differs from the compared file's.
   static QColor compareMarkColor();
   // Whether core data cell (col, row) differs from the compared file's (false without one).
@@ -126,6 +132,9 @@ class GridModel : public QAbstractTableModel {
   bool editable_;
   QString toolTip_;
   const ot::StringGrid* compare_ = nullptr;
+  bool alignCompare_ = false;
+  ot::RowAlignment compareRows_;
+  void alignCompare();
   EditSink sink_;
   std::vector<ot::Field> fields_;
   bool cutsLongTexts_ = true;

@@ -234,6 +234,33 @@ TEST_F(CompareWindow, MessageRowsThatOnlyOneFileHas) {
   EXPECT_EQ(Count()->text(), U("与 Message.wtf 比较: 1 处不同, 对方多 2 行"));
 }
 
+// Entries are aligned as diff(1) aligns lines: against a file without the second entry only
+// that entry's row is marked, the rows after it are paired with the entries they hold, and
+// the marks follow when entries are inserted and deleted.
+TEST_F(CompareWindow, MessageEntriesAreAlignedNotPairedByPosition) {
+  const std::string four = WriteMessages("Message.wtf", kFour);
+  const std::string three =
+      WriteMessages("three.wtf", {{1, 2, "one", 0}, {5, 6, "three", 0}, {7, 8, "four!", 0}});
+  Open(four);
+  CompareWith(three);
+  GridModel* model = w.form.gridView(ot::kMessagePage)->gridModel();
+  EXPECT_EQ(Marked(model), (std::vector<Cell>{{1, 2}, {2, 2}, {3, 2}, {4, 2}, {3, 4}, {4, 4}}));
+  EXPECT_EQ(model->index(1, 4).data(Qt::ToolTipRole).toString(), U("对方文件没有这一行"));
+  EXPECT_EQ(model->index(3, 4).data(Qt::ToolTipRole).toString(), U("对方文件: four!"));
+  EXPECT_EQ(Count()->text(), U("与 three.wtf 比较: 6 处不同"));
+  // Deleting the entry the other file lacks leaves only the changed text.
+  GridView* view = w.form.gridView(ot::kMessagePage);
+  view->setCurrentIndex(model->index(1, 1));
+  view->selectionModel()->select(model->index(1, 1), QItemSelectionModel::ClearAndSelect);
+  w.Find<QAction>("DeleteEntries1")->trigger();
+  EXPECT_EQ(Marked(model), (std::vector<Cell>{{3, 3}, {4, 3}}));
+  EXPECT_EQ(Count()->text(), U("与 three.wtf 比较: 2 处不同"));
+  // An entry inserted before the first is one row the other file lacks.
+  view->setCurrentIndex(model->index(0, 1));
+  w.Find<QAction>("InsertEntryBefore1")->trigger();
+  EXPECT_EQ(Marked(model), (std::vector<Cell>{{1, 1}, {2, 1}, {3, 1}, {4, 1}, {3, 4}, {4, 4}}));
+}
+
 TEST_F(CompareWindow, F7StepsToTheDifferencesOfTheRowsShownInASortedFilteredView) {
   const std::string mine = WriteMessages("Message.wtf", kFour);
   // Entries 1 and 4 of another type.
