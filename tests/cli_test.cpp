@@ -107,7 +107,65 @@ TEST_F(Cli, ApplyStoresEditsByTheConversion) {
   // stored as the values typed.
   EXPECT_EQ(r.err,
             "ot-table: row 1, column 1 (标记): '300' is stored as '44'\n"
-            "ot-table: row 1, column 2 (地图号): '-1' is stored as '255'\n");
+            "ot-table: row 1, column 2 (地图号): '-1' is stored as '255'\n"
+            "ot-table: changed 5 cells in 1 record\n");
+}
+
+// apply says what it changed; --dry-run writes nothing and prints what would change as diff
+// does; --strict refuses, before writing, a value that would be stored other than typed.
+TEST_F(Cli, ApplySaysWhatChangedDryRunWritesNothingStrictRefuses) {
+  const std::string dump = RunCli({"dump", gate}).out;
+  auto replaced = [](std::string grid, const std::string& from, const std::string& to) {
+    return grid.replace(grid.find(from), from.size(), to);
+  };
+  const std::string edited =
+      replaced(replaced(dump, "\r\n3,27,28,", "\r\n3,27,29,"), "\r\n7,63,64,65,", "\r\n7,63,64,0,");
+  // 337 is stored as 81, the value there: no change.
+  const std::string wrapped = replaced(edited, "\r\n9,81,", "\r\n9,337,");
+  const std::string out = dir.File("out.bmd");
+  const std::string stored = "ot-table: row 10, column 1 (标记): '337' is stored as '81'\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    std::string grid;
+    int status;
+    bool written;
+    std::string err;
+  } cases[] = {
+      {"two records", {}, edited, 0, true, "ot-table: changed 2 cells in 2 records\n"},
+      {"quiet", {"--quiet"}, wrapped, 0, true, stored},
+      {"unchanged", {"-q"}, dump, 0, true, ""},
+      {"strict without such values", {"--strict"}, edited, 0, true,
+       "ot-table: changed 2 cells in 2 records\n"},
+      {"strict", {"--strict"}, wrapped, 1, false,
+       stored + "ot-table: --strict: 1 value would be stored other than typed; nothing was written\n"},
+      {"dry run", {"--dry-run"}, wrapped, 1, false, stored},
+      {"dry run of nothing", {"--dry-run"}, dump, 0, false, ""},
+      {"dry run of a bad grid", {"--dry-run"}, "a,\"b\n", 2, false, "unbalanced quotes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(out);
+    std::vector<std::string> args = {"apply", gate, "-"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const bool dryRun = c.options == std::vector<std::string>{"--dry-run"};
+    if (!dryRun) args.insert(args.end(), {"-o", out});
+    auto r = RunCli(args, c.grid);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_TRUE(r.err.ends_with(c.err) || (c.status == 2 && r.err.find(c.err) != std::string::npos))
+        << r.err;
+    EXPECT_EQ(ottest::FileExists(out), c.written);
+    if (dryRun && c.status != 2) {
+      // What diff says of the file against the file the apply would write.
+      ottest::WriteFile(out, "");
+      std::filesystem::remove(out);
+      ASSERT_EQ(RunCli({"apply", gate, "-", "-q", "-o", out}, c.grid).status, 0);
+      EXPECT_EQ(r.out, RunCli({"diff", gate, out}).out);
+      EXPECT_EQ(r.out.empty(), c.status == 0);
+    }
+  }
+  EXPECT_EQ(RunCli({"apply", gate, "-", "--dry-run", "-o", out}, dump).status, 2);
+  EXPECT_EQ(RunCli({"dump", gate, "--strict"}).status, 2);
 }
 
 // Values stored other than typed are named on stderr, at most twenty, then how many more;
@@ -122,10 +180,15 @@ TEST_F(Cli, ApplyNamesValuesStoredOtherThanTyped) {
     int lines;
     const char* last;
   } cases[] = {
-      {"none", 0, false, 0, 0, ""},
-      {"one", 1, false, 0, 1, "ot-table: row 1, column 1 (标记): '257' is stored as '1'\n"},
-      {"twenty", 20, false, 0, 20, "ot-table: row 20, column 1 (标记): '276' is stored as '20'\n"},
-      {"twenty-five", 25, false, 0, 21, "ot-table: and 5 more\n"},
+      {"none", 0, false, 0, 1, "ot-table: changed 0 cells in 0 records\n"},
+      {"one", 1, false, 0, 2,
+       "ot-table: row 1, column 1 (标记): '257' is stored as '1'\n"
+       "ot-table: changed 1 cell in 1 record\n"},
+      {"twenty", 20, false, 0, 21,
+       "ot-table: row 20, column 1 (标记): '276' is stored as '20'\n"
+       "ot-table: changed 20 cells in 20 records\n"},
+      {"twenty-five", 25, false, 0, 22,
+       "ot-table: and 5 more\not-table: changed 25 cells in 25 records\n"},
       {"refused", 25, true, 1, 1, "(row 100, column 9)\n"},
   };
   for (const auto& c : cases) {
@@ -804,17 +867,23 @@ TEST_F(MessageCli, ApplyAndExportWriteTheEntriesOfTheGrid) {
     const char* name;
     std::string grid;
     std::string expected;
+    std::string said;  // the last line on stderr
   } cases[] = {
-      {"unchanged dump", RunCli({"dump", wtf}).out, unchanged},
+      // The spare bytes of the heads are written as 0.
+      {"unchanged dump", RunCli({"dump", wtf}).out, unchanged,
+       "ot-table: changed 0 cells in 0 records and 2 bytes that no cell shows\n"},
       {"rows removed and added, lengths and numbers ignored",
        "t,t,t,t,t\n9,300,0x10,0,longer text\n,7,8,99,\n,9,10,,新的\n",
-       WtfBytes({{44, 16, "longer text", 0}, {7, 8, "", 0}, {9, 10, ottest::Gbk("新的"), 0}})},
+       WtfBytes({{44, 16, "longer text", 0}, {7, 8, "", 0}, {9, 10, ottest::Gbk("新的"), 0}}),
+       "ot-table: changed 2 cells in 1 record, added 2 records, removed 2 records and 1 byte "
+       "that no cell shows\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto r = RunCli({"apply", wtf, "-", "-o", dir.File("out.wtf")}, c.grid);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(ottest::ReadFile(dir.File("out.wtf")), c.expected);
+    EXPECT_TRUE(r.err.ends_with(c.said)) << r.err;
   }
   auto e = RunCli({"export", wtf, "-o", dir.File("export.wtf")});
   ASSERT_EQ(e.status, 0) << e.err;
@@ -1053,8 +1122,9 @@ TEST(CliDiff, OtherTablesLayoutsFilesAndCommandLinesExitTwo) {
   EXPECT_FALSE(ottest::FileExists(dir.File("out")));
   auto help = RunCli({"diff", "--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("usage: ot-table diff A B [--format text|csv] [--encoding utf-8|gbk]\n", 0),
-            0u);
+  EXPECT_EQ(
+      help.out.rfind("usage: ot-table diff A B [--format text|csv] [--encoding utf-8|gbk] [-q]\n", 0),
+      0u);
   EXPECT_NE(RunCli({"--help"}).out.find("\n  diff   A B "), std::string::npos);
 }
 

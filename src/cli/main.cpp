@@ -42,6 +42,7 @@ const char* const kUsageText =
     "  info   FILE [--fields]       show what Open recognises and the texts it sets\n"
     "  dump   FILE [-o OUT]         write the table's grid as CSV or TSV\n"
     "  apply  FILE GRID -o OUT      replace the data cells by GRID and save to OUT\n"
+    "                               (--dry-run: say what would change, write nothing)\n"
     "  export FILE -o OUT           run the Export command of the table's page into OUT\n"
     "  diff   A B                   list the cells and bytes that differ between two tables\n"
     "\n"
@@ -49,13 +50,15 @@ const char* const kUsageText =
     "  --encoding utf-8|gbk         cell text in UTF-8 (default) or raw code page 936\n"
     "  --format csv|tsv             grid text format (default csv); diff: text|csv\n"
     "  --fields                     info: one line per column with its field in the record\n"
+    "  --dry-run, --strict          apply: write nothing / refuse values stored otherwise\n"
+    "  -q, --quiet                  apply: no line saying what changed; diff: no output\n"
     "  -o, --output OUT             output file, - for standard output (dump: also when absent)\n"
     "  -h, --help                   show this help (ot-table COMMAND --help for one command)\n"
     "  --version                    show the version\n"
     "  --                           the arguments after it are file names, even with a -\n"
     "\n"
     "exit status: 0 done, 1 the file or the data was refused, 2 wrong command line;\n"
-    "diff: 0 the same, 1 different, 2 trouble\n";
+    "diff and apply --dry-run: 0 the same, 1 different, 2 trouble\n";
 
 const std::map<std::string, std::string> kCommandHelp = {
     {"info",
@@ -76,23 +79,32 @@ const std::map<std::string, std::string> kCommandHelp = {
      "quoted and its quotes doubled (lines end in LF). With --encoding utf-8 a cell that is\n"
      "not valid code page 936 text is refused with its row and column.\n"},
     {"apply",
-     "usage: ot-table apply FILE GRID [--encoding utf-8|gbk] [--format csv|tsv] -o OUT\n"
+     "usage: ot-table apply FILE GRID [--encoding utf-8|gbk] [--format csv|tsv] [--strict]\n"
+     "                      [--quiet] -o OUT\n"
+     "       ot-table apply FILE GRID [options] --dry-run\n"
      "Opens FILE, replaces its data cells by GRID (the shape of dump; its title row and\n"
      "column 0 are ignored), then saves the table to OUT in the layout it was read in.\n"
      "A table of fixed records needs one data row per record; the data rows of a message\n"
      "file are its entries, so rows may be added or removed.\n"
-     "GRID may be - for standard input, OUT - for standard output. On any error OUT is left\n"
-     "as it was.\n"
+     "GRID may be - for standard input (a pipe or <(...) is read the same way), OUT - for\n"
+     "standard output. On any error OUT is left as it was.\n"
      "Each value stored other than typed (a number outside its field's range, a text\n"
      "longer than its field) is named on stderr: row, column, typed, stored; at most 20\n"
-     "lines, then how many more.\n"},
+     "lines, then how many more. Then one line says what the save changed against FILE:\n"
+     "\"changed N cells in M records\", with the records added and removed and the bytes no\n"
+     "cell shows where there are any.\n"
+     "  --dry-run  write nothing; print what would change as diff prints it and exit as\n"
+     "             diff does: 0 nothing would change, 1 something would, 2 trouble\n"
+     "  --strict   refuse, before writing anything, a value that would be stored other\n"
+     "             than typed (each is named; exit status 1)\n"
+     "  -q, --quiet  no line saying what changed (with --dry-run: print nothing)\n"},
     {"export",
      "usage: ot-table export FILE -o OUT\n"
      "Opens FILE, then runs the Export command of its page: a text list for the gate and\n"
      "skill tables, the table file itself (as Save writes it) for the others. OUT may be -\n"
      "for standard output.\n"},
     {"diff",
-     "usage: ot-table diff A B [--format text|csv] [--encoding utf-8|gbk]\n"
+     "usage: ot-table diff A B [--format text|csv] [--encoding utf-8|gbk] [-q]\n"
      "Opens A and B, which must be the same table in the same layout, and prints every\n"
      "difference, record by record in file order:\n"
      "  a cell that differs: the record as column 0 shows it, the column number and title,\n"
@@ -109,8 +121,9 @@ const std::map<std::string, std::string> kCommandHelp = {
      "--format text (default) writes one line per difference, texts in double quotes;\n"
      "--format csv writes the title line record,column,title,a,b and then one line per\n"
      "difference (RFC 4180, lines end in CR LF). Nothing is printed when the tables are the\n"
-     "same. Exit status as diff(1): 0 the same, 1 different, 2 trouble (a file refused, not\n"
-     "the same table and layout, a wrong command line).\n"},
+     "same; with -q, --quiet nothing is printed at all. Exit status as diff(1): 0 the same,\n"
+     "1 different, 2 trouble (a file refused, not the same table and layout, a wrong command\n"
+     "line).\n"},
 };
 
 // Writes text to standard output whole; a full disk or a closed pipe behind it is a failure.
@@ -153,6 +166,9 @@ struct Options {
   std::optional<std::string> formatName;  // checked against the command's formats
   bool fields = false;
   bool help = false;
+  bool dryRun = false;  // apply: write nothing, print what would change
+  bool strict = false;  // apply: refuse values stored other than typed
+  bool quiet = false;   // apply: no line saying what changed
 };
 
 int Usage(const std::string& problem) {
@@ -262,23 +278,6 @@ int Dump(TEditorState& state, const Options& o) {
   return kDone;
 }
 
-int Apply(TEditorState& state, const Options& o) {
-  if (!OpenTable(state, o.positional[0])) return kRefused;
-  {
-    std::vector<uint8_t> text = ReadInput(o.positional[1]);
-    // The text is freed as soon as it is read, before the grid takes its cells.
-    ApplyGridText(state, state.ActivePageIndex,
-                  std::string_view(reinterpret_cast<const char*>(text.data()), text.size()),
-                  o.format, o.encoding, [&text] { std::vector<uint8_t>().swap(text); });
-  }
-  CommandLinePort port;
-  port.SavePath = o.out;
-  const auto changed = FindStoredDifferently(state, state.ActivePageIndex);
-  if (SaveBtnClick(state, port) != SaveOutcome::Saved) return kRefused;
-  for (const std::string& line : DescribeStoredDifferently(changed))
-    std::cerr << "ot-table: " << line << "\n";
-  return kDone;
-}
 
 int Export(TEditorState& state, const Options& o) {
   if (!OpenTable(state, o.positional[0])) return kRefused;
@@ -322,9 +321,9 @@ std::string Quoted(std::string_view text) {
   return out + "\"";
 }
 
-std::string DiffText(const std::vector<TableDifference>& differences, const Options& o) {
-  const std::string& fileA = o.positional[0];
-  const std::string& fileB = o.positional[1];
+// The differences as diff prints them; fileA and fileB name the sides in messages.
+std::string DiffText(const std::vector<TableDifference>& differences, const Options& o,
+                     const std::string& fileA, const std::string& fileB) {
   const bool csv = o.formatName == std::optional<std::string>("csv");
   // Titles are the program's own UTF-8 texts; raw output gives them in code page 936.
   auto title = [&](const std::string& utf8) {
@@ -393,7 +392,7 @@ int Diff(const Options& o) {
                 << describe(fileB, b) << ": not the same table and layout\n";
       return kTrouble;
     }
-    WriteOutput(std::nullopt, DiffText(differences, o));
+    if (!o.quiet) WriteOutput(std::nullopt, DiffText(differences, o, fileA, fileB));
     return differences.empty() ? kSame : kDifferent;
   } catch (const OtError& e) {
     std::cerr << "ot-table: " << e.what() << "\n";
@@ -401,26 +400,110 @@ int Diff(const Options& o) {
   }
 }
 
+// "1 cell", "2 cells".
+std::string Count(size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// What apply changed, for its line on stderr: "changed N cells in M records", then the records
+// added and removed and the bytes no cell shows, where there are any.
+std::string ChangeSummary(const std::vector<TableDifference>& differences) {
+  size_t cells = 0, added = 0, removed = 0, bytes = 0;
+  std::vector<int> records;
+  for (const TableDifference& d : differences) {
+    switch (d.Kind) {
+      case DifferenceKind::Cell:
+        ++cells;
+        if (records.empty() || records.back() != d.Row) records.push_back(d.Row);
+        break;
+      case DifferenceKind::Added: ++added; break;
+      case DifferenceKind::Removed: ++removed; break;
+      case DifferenceKind::Bytes: bytes += d.ByteCount; break;
+    }
+  }
+  std::string text = "changed " + Count(cells, "cell", "cells") + " in " +
+                     Count(records.size(), "record", "records");
+  if (added) text += ", added " + Count(added, "record", "records");
+  if (removed) text += ", removed " + Count(removed, "record", "records");
+  if (bytes) text += " and " + Count(bytes, "byte", "bytes") + " that no cell shows";
+  return text;
+}
+
+// Keeps what a save step writes instead of writing it.
+class KeepingPort : public CommandLinePort {
+ public:
+  std::string Kept;
+  void WriteChosenFile(const std::string&, std::string_view bytes) override { Kept = bytes; }
+};
+
+int Apply(TEditorState& state, const Options& o) {
+  // A dry run exits as diff does: a refusal is trouble.
+  const int refused = o.dryRun ? kTrouble : kRefused;
+  const std::string& file = o.positional[0];
+  if (!OpenTable(state, file)) return refused;
+  const int page = state.ActivePageIndex;
+  {
+    std::vector<uint8_t> text = ReadInput(o.positional[1]);
+    // The text is freed as soon as it is read, before the grid takes its cells.
+    ApplyGridText(state, page,
+                  std::string_view(reinterpret_cast<const char*>(text.data()), text.size()),
+                  o.format, o.encoding, [&text] { std::vector<uint8_t>().swap(text); });
+  }
+  // Values stored other than typed are named once the save has converted every cell (a
+  // refused save names none), or as the reason --strict refuses.
+  const auto stored = FindStoredDifferently(state, page);
+  auto nameStored = [&stored] {
+    for (const std::string& line : DescribeStoredDifferently(stored))
+      std::cerr << "ot-table: " << line << "\n";
+  };
+  if (o.strict && !stored.empty()) {
+    nameStored();
+    std::cerr << "ot-table: --strict: " << Count(stored.size(), "value", "values")
+              << " would be stored other than typed; nothing was written\n";
+    return refused;
+  }
+  KeepingPort port;
+  port.SavePath = o.out ? *o.out : "-";
+  if (SaveBtnClick(state, port) != SaveOutcome::Saved) return refused;
+  // What the save changed: the file as read against the bytes about to be written, both
+  // opened as Open opens them.
+  TEditorState before{AllFormats()};
+  TEditorState after{AllFormats()};
+  if (!OpenTable(before, file, {}, false)) return refused;
+  OpenImage(after, file, std::vector<uint8_t>(port.Kept.begin(), port.Kept.end()));
+  const std::vector<TableDifference> differences =
+      DiffTables(before, before.ActivePageIndex, after, after.ActivePageIndex);
+  nameStored();
+  if (o.dryRun) {
+    if (!o.quiet) WriteOutput(std::nullopt, DiffText(differences, o, file, o.positional[1]));
+    return differences.empty() ? kSame : kDifferent;
+  }
+  WriteOutput(o.out, port.Kept);
+  if (!o.quiet) std::cerr << "ot-table: " << ChangeSummary(differences) << "\n";
+  return kDone;
+}
+
 int Run(const Options& o) {
   if (o.command == "diff") return Diff(o);
+  const int refused = o.dryRun ? kTrouble : kRefused;  // as Apply says
   TEditorState state{AllFormats()};
   try {
+    if (o.command == "apply") return Apply(state, o);
     if (o.command == "info") return Info(state, o.positional[0], o.fields);
     if (o.command == "dump") return Dump(state, o);
-    if (o.command == "apply") return Apply(state, o);
     if (o.command == "export") return Export(state, o);
   } catch (const ConversionError& e) {
     std::cerr << "ot-table: " << e.what() << ".";
     if (e.Row >= 0) std::cerr << " (row " << e.Row << ", column " << e.Col << ")";
     std::cerr << "\n";
-    return kRefused;
+    return refused;
   } catch (const OtError& e) {
     std::cerr << "ot-table: " << e.what() << "\n";
-    return kRefused;
+    return refused;
   } catch (const std::bad_alloc&) {
     // Every output is written whole at the end: running out before it writes nothing.
     std::cerr << "ot-table: not enough memory for this command; nothing was written\n";
-    return kRefused;
+    return refused;
   }
   return Usage("unknown command '" + o.command + "'");
 }
@@ -489,6 +572,12 @@ int main(int argc, char** argv) {
       return kDone;
     } else if (a == "--fields") {
       o.fields = true;
+    } else if (a == "--dry-run") {
+      o.dryRun = true;
+    } else if (a == "--strict") {
+      o.strict = true;
+    } else if (a == "-q" || a == "--quiet") {
+      o.quiet = true;
     } else if (a == "-o" || a == "--output") {
       auto v = value();
       if (!v) return Usage("option " + a + " needs a file name");
@@ -538,13 +627,19 @@ int main(int argc, char** argv) {
   }
   int check = kDone;
   if (o.fields && o.command != "info") return Usage("--fields goes with info");
+  if ((o.dryRun || o.strict) && o.command != "apply")
+    return Usage(std::string(o.dryRun ? "--dry-run" : "--strict") + " goes with apply");
+  if (o.quiet && o.command != "apply" && o.command != "diff")
+    return Usage("--quiet goes with apply and diff");
   if (o.command == "info") {
     check = need(1, false);
     if (o.out) return Usage("info writes to standard output; it takes no -o");
   } else if (o.command == "dump") {
     check = need(1, false);
   } else if (o.command == "apply") {
-    check = need(2, true);
+    // A dry run writes nothing: it needs no -o.
+    check = need(2, !o.dryRun);
+    if (o.dryRun && o.out) return Usage("apply --dry-run writes nothing; it takes no -o");
   } else if (o.command == "export") {
     check = need(1, true);
   } else if (o.command == "diff") {

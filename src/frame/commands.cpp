@@ -88,6 +88,15 @@ OpenOutcome OpenBtnClick(TEditorState& state, UserPort& port) {
   }
 }
 
+void OpenImage(TEditorState& state, std::string_view fileName, std::vector<uint8_t> image) {
+  const std::optional<Recognition> row =
+      state.Recognise(ExtractFileExt(fileName), static_cast<int64_t>(image.size()));
+  TableUnit* unit = row ? state.UnitOfPage(row->Page) : nullptr;
+  if (!unit) throw OpenRefused("not a table this editor recognises");
+  state.OpenNotice.clear();
+  unit->Open(state, std::span<uint8_t>(image), row->Layout);
+}
+
 SaveOutcome SaveBtnClick(TEditorState& state, UserPort& port) {
   const int page = state.ActivePageIndex;
   TableUnit* unit = state.UnitOfPage(page);

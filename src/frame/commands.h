@@ -25,6 +25,12 @@ enum class SaveOutcome { NoTable, Cancelled, Refused, Saved };
 // Reports every refusal through the port and never throws. Sets state.OpenNotice anew.
 OpenOutcome OpenBtnClick(TEditorState& state, UserPort& port);
 
+// Opens bytes held in memory as Open opens a file of that name read whole (recognised by the
+// name's extension and the bytes' size), with no dialog and no message: a table as a save
+// step wrote it, say. Throws OpenRefused when the bytes are not recognised or the open step
+// refuses them.
+void OpenImage(TEditorState& state, std::string_view fileName, std::vector<uint8_t> image);
+
 // Runs the save step of the active page's table and writes its bytes to the chosen file.
 // Throws ConversionError or FileError; the target is then left as it was.
 SaveOutcome SaveBtnClick(TEditorState& state, UserPort& port);

@@ -113,6 +113,7 @@ void AddByteRuns(Bytes a, Bytes b, const std::vector<uint8_t>& shown, int row,
                            : "bytes " + std::to_string(i) + "-" + std::to_string(end - 1);
     d.A = part(a, i, end);
     d.B = part(b, i, end);
+    d.ByteCount = end - i;
     out.push_back(std::move(d));
     i = end;
   }

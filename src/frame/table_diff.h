@@ -39,6 +39,8 @@ struct TableDifference {
   // empty where that side has none. Added, Removed: the entry's cells from column 1 on as
   // one CSV line (code page 936), on the side that holds it.
   std::string A, B;
+  // Bytes: how many bytes the run holds.
+  size_t ByteCount = 0;
 };
 
 // The table and layout a page shows.

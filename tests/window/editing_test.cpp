@@ -375,7 +375,8 @@ TEST(Editing, ValuesStoredOtherThanTypedAreMarkedFoundAndSaid) {
             "ot-table: row 10, column 1 (物品名称): 'ABCDEFGHIJKLMNOPQRSTUVWXYZ012345' is stored as "
             "'ABCDEFGHIJKLMNOPQRSTUVWXYZ0123'\n"
             "ot-table: row 10, column 5 (武器固有技能): '-1' is stored as '255'\n"
-            "ot-table: row 500, column 18 (力量): '70000' is stored as '4464'\n");
+            "ot-table: row 500, column 18 (力量): '70000' is stored as '4464'\n"
+            "ot-table: changed 5 cells in 4 records\n");
 
   // Without marks F8 stays where it is and says why.
   w.form.statusBar()->clearMessage();
