@@ -23,8 +23,10 @@
 #include "frame/errors.h"
 #include "frame/filesys.h"
 #include "frame/gridtext.h"
+#include "frame/hex_dump.h"
 #include "frame/stored_values.h"
 #include "frame/table_diff.h"
+#include "frame/table_merge.h"
 #include "frame/version.h"
 
 namespace {
@@ -286,6 +288,94 @@ int Export(TEditorState& state, const Options& o) {
   return ExportBtnClick(state, port) == SaveOutcome::Saved ? kDone : kRefused;
 }
 
+// Keeps the Open command's messages instead of printing them.
+class KeepingMessagesPort : public CommandLinePort {
+ public:
+  std::string Messages;
+  void ShowMessage(std::string_view text, std::string_view caption) override {
+    std::string flat(text);
+    std::replace(flat.begin(), flat.end(), '\n', ' ');
+    Messages += (Messages.empty() ? "" : "; ") + std::string(caption) + ": " + flat;
+  }
+};
+
+// The most of a file that textconv shows as a hex dump when it cannot open it as a table.
+constexpr int64_t kMostDumped = 64ll * 1024 * 1024;
+
+// A cell for textconv: in UTF-8, or, where it is not valid code page 936, its bytes in
+// hexadecimal, so that no file makes textconv fail and every changed byte shows.
+std::string TextconvCell(std::string_view cell, GridEncoding encoding) {
+  if (encoding == GridEncoding::Gbk) return std::string(cell);
+  if (auto utf8 = TryCp936ToUtf8(cell)) return *utf8;
+  std::string text = "<not code page 936:";
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  for (unsigned char b : cell) {
+    text += ' ';
+    text += kDigits[b >> 4];
+    text += kDigits[b & 0xF];
+  }
+  return text + ">";
+}
+
+// The text git diffs for a file: the grid (CSV, LF line ends), then the bytes that no cell
+// shows, so that every changed byte of the file changes the text. A file that is no table
+// the editor opens gives one line saying why and a hex dump. Never fails but for its output.
+int Textconv(const Options& o) {
+  const std::string& file = o.positional[0];
+  TEditorState state{AllFormats()};
+  KeepingMessagesPort port;
+  port.OpenPath = file;
+  std::string text;
+  try {
+    if (OpenBtnClick(state, port) == OpenOutcome::Opened) {
+      const int page = state.ActivePageIndex;
+      const StringGrid& grid = *state.GridOfPage(page);
+      std::vector<std::string> cells(static_cast<size_t>(grid.ColCount()));
+      for (int r = 0; r < grid.RowCount(); ++r) {
+        for (int c = 0; c < grid.ColCount(); ++c)
+          cells[static_cast<size_t>(c)] = TextconvCell(grid.Cells(c, r), o.encoding);
+        std::string line = WriteRowsText({cells}, GridFormat::Csv, GridEncoding::Gbk);
+        line.resize(line.size() - 2);  // CR LF
+        text += line + "\n";
+      }
+      const std::optional<ShownTable> shown = ShownTableOf(state, page);
+      text += "\n# " +
+              (shown ? std::string(shown->Table) + ", layout " + std::string(shown->LayoutName)
+                     : std::string("no layout")) +
+              ": the bytes that no cell shows, 16 to a line (runs of zero bytes left out)\n";
+      if (!state.OpenNotice.empty()) text += "# " + state.OpenNotice + "\n";
+      for (const TableDifference& d : HiddenBytes(state, page, 16))
+        text += (d.Row > 0 ? "record " + d.Record : d.Record) + ", " + d.Title + ": " + d.A + "\n";
+    }
+  } catch (const std::exception& e) {
+    port.Messages += (port.Messages.empty() ? "" : "; ") + std::string(e.what());
+    text.clear();
+  }
+  if (!text.empty()) {
+    WriteOutput(std::nullopt, text);
+    return kDone;
+  }
+  // Not a table: why, and the bytes.
+  text = "ot-table textconv: " + QuoteFileName(file) + " is not a table the editor opens: " +
+         (port.Messages.empty() ? std::string("no reason given") : port.Messages) + "\n";
+  const FileProbe probe = ProbeFile(file);
+  if (probe.Size < 0) {
+    text += "cannot read it: " + probe.Reason + "\n";
+  } else {
+    try {
+      const std::vector<uint8_t> bytes = ReadWholeFile(file, probe.Size);
+      const size_t dumped = std::min<size_t>(bytes.size(), kMostDumped);
+      text += HexDump(std::span<const uint8_t>(bytes.data(), dumped)) + (dumped ? "\n" : "");
+      if (dumped < bytes.size())
+        text += "... and " + std::to_string(bytes.size() - dumped) + " bytes more\n";
+    } catch (const std::exception& e) {
+      text += std::string("cannot read it: ") + e.what() + "\n";
+    }
+  }
+  WriteOutput(std::nullopt, text);
+  return kDone;
+}
+
 // A cell or entry text of a difference in the output encoding; a text that is not valid
 // code page 936 stops the diff with its place and the file it comes from.
 std::string OutputText(const std::string& cp936, GridEncoding encoding, const TableDifference& d,
@@ -429,6 +519,67 @@ std::string ChangeSummary(const std::vector<TableDifference>& differences) {
   return text;
 }
 
+// A file's bytes for merge, which reads each file once more after Open has judged it.
+std::vector<uint8_t> FileBytes(const std::string& file) {
+  const FileProbe probe = ProbeFile(file);
+  if (probe.Size < 0) throw FileError("cannot read " + QuoteFileName(file) + ": " + probe.Reason);
+  return ReadWholeFile(file, probe.Size);
+}
+
+// A side of a conflict as merge lists it: a text in double quotes (in UTF-8 where it is
+// valid code page 936, else its bytes in hexadecimal), bytes as they are, or "(none)".
+std::string ConflictSide(const std::string& text, const MergeConflict& c, GridEncoding encoding) {
+  if (c.Kind == DifferenceKind::Bytes) return text;
+  if (text.empty() && c.Kind != DifferenceKind::Cell) return "(none)";
+  return Quoted(TextconvCell(text, encoding));
+}
+
+// Three-way merge for git: exit 0 merged cleanly, 1 conflicts (ours kept there, each listed
+// on stderr), 2 trouble (nothing written).
+int Merge(const Options& o) {
+  const std::string& baseFile = o.positional[0];
+  const std::string& oursFile = o.positional[1];
+  const std::string& theirsFile = o.positional[2];
+  TEditorState base{AllFormats()}, ours{AllFormats()}, theirs{AllFormats()};
+  try {
+    for (auto [state, file] : {std::pair{&base, &baseFile}, std::pair{&ours, &oursFile},
+                               std::pair{&theirs, &theirsFile}})
+      if (!OpenTable(*state, *file, QuoteFileName(*file), false)) return kTrouble;
+    const std::vector<uint8_t> b = FileBytes(baseFile), m = FileBytes(oursFile),
+                               t = FileBytes(theirsFile);
+    MergeResult merged;
+    try {
+      merged = MergeTables(base, ours, theirs, b, m, t);
+    } catch (const TableMismatch& e) {
+      std::cerr << "ot-table: cannot merge " << QuoteFileName(baseFile) << ", "
+                << QuoteFileName(oursFile) << " and " << QuoteFileName(theirsFile) << ": "
+                << e.what() << "\n";
+      return kTrouble;
+    }
+    WriteOutput(o.out, merged.Bytes);
+    for (const MergeConflict& c : merged.Conflicts) {
+      std::cerr << "ot-table: conflict: " << c.Record << ", ";
+      if (c.Kind == DifferenceKind::Cell)
+        std::cerr << "column " << c.Col << " (" << c.Title << ")";
+      else
+        std::cerr << c.Title;
+      std::cerr << ": base " << ConflictSide(c.Base, c, o.encoding) << ", ours "
+                << ConflictSide(c.Ours, c, o.encoding) << ", theirs "
+                << ConflictSide(c.Theirs, c, o.encoding) << "; ours kept\n";
+    }
+    if (merged.Conflicts.empty()) return kSame;
+    std::cerr << "ot-table: " << Count(merged.Conflicts.size(), "conflict", "conflicts")
+              << "; ours kept there\n";
+    return kDifferent;
+  } catch (const std::bad_alloc&) {
+    std::cerr << "ot-table: not enough memory for this command; nothing was written\n";
+    return kTrouble;
+  } catch (const OtError& e) {
+    std::cerr << "ot-table: " << e.what() << "\n";
+    return kTrouble;
+  }
+}
+
 // Keeps what a save step writes instead of writing it.
 class KeepingPort : public CommandLinePort {
  public:
@@ -485,6 +636,15 @@ int Apply(TEditorState& state, const Options& o) {
 
 int Run(const Options& o) {
   if (o.command == "diff") return Diff(o);
+  if (o.command == "merge") return Merge(o);
+  if (o.command == "textconv") {
+    try {
+      return Textconv(o);
+    } catch (const std::exception& e) {  // its output could not be written
+      std::cerr << "ot-table: " << e.what() << "\n";
+      return kRefused;
+    }
+  }
   const int refused = o.dryRun ? kTrouble : kRefused;  // as Apply says
   TEditorState state{AllFormats()};
   try {
@@ -645,6 +805,11 @@ int main(int argc, char** argv) {
   } else if (o.command == "diff") {
     check = need(2, false);
     if (o.out) return Usage("diff writes to standard output; it takes no -o");
+  } else if (o.command == "merge") {
+    check = need(3, true);
+  } else if (o.command == "textconv") {
+    check = need(1, false);
+    if (o.out) return Usage("textconv writes to standard output; it takes no -o");
   } else {
     return Usage("unknown command '" + o.command + "'");
   }

@@ -53,19 +53,17 @@ std::string Hex(Bytes bytes) {
   return text;
 }
 
-std::string RecordLabel(const Side& side, int row) {
-  std::string label(CellText(side.grid, 0, row));
-  // Numbers within blocks repeat; the grid row tells the records apart.
-  if (side.layout.Numbering == RowNumbering::WithinBlock)
-    label += " (row " + std::to_string(row) + ")";
-  return label;
-}
+std::string RecordLabel(const Side& side, int row) { return RecordName(side.state, side.page, row); }
 
-// Whether each byte of a record pair is shown by a column: a number field's bytes, a text
-// field's bytes up to its terminator on either side, and the bytes of a column that the
-// table computes itself (declared with a width but no kind).
-void MarkShown(std::span<const Field> fields, Bytes a, Bytes b, std::vector<uint8_t>& shown) {
-  shown.assign(std::max(a.size(), b.size()), 0);
+// Whether each byte of a record is shown by a column in any of the records given (the same
+// record in several files): a number field's bytes, a text field's bytes up to its
+// terminator in any of them, and the bytes of a column that the table computes itself
+// (declared with a width but no kind).
+void MarkShown(std::span<const Field> fields, std::initializer_list<Bytes> records,
+               std::vector<uint8_t>& shown) {
+  size_t size = 0;
+  for (Bytes r : records) size = std::max(size, r.size());
+  shown.assign(size, 0);
   for (const Field& f : fields) {
     if (f.Width <= 0) continue;
     const auto begin = static_cast<size_t>(f.Offset);
@@ -78,16 +76,19 @@ void MarkShown(std::span<const Field> fields, Bytes a, Bytes b, std::vector<uint
         const size_t n = ReadTextField(r.data() + begin, width).size();
         return n < width ? n + 1 : n;
       };
-      end = begin + std::max(textShown(a), textShown(b));
+      size_t longest = 0;
+      for (Bytes r : records) longest = std::max(longest, textShown(r));
+      end = begin + longest;
     }
     for (size_t i = begin; i < std::min(end, shown.size()); ++i) shown[i] = 1;
   }
 }
 
 // Each run of bytes that differ (or that one side lacks) and that no column shows; shown
-// empty means none is.
+// empty means none is. A run longer than maxRun (when not 0) is cut into runs of maxRun.
 void AddByteRuns(Bytes a, Bytes b, const std::vector<uint8_t>& shown, int row,
-                 const std::string& record, std::vector<TableDifference>& out) {
+                 const std::string& record, std::vector<TableDifference>& out,
+                 size_t maxRun = 0) {
   const size_t size = std::max(a.size(), b.size());
   auto differs = [&](size_t i) {
     if (i < shown.size() && shown[i]) return false;
@@ -104,7 +105,7 @@ void AddByteRuns(Bytes a, Bytes b, const std::vector<uint8_t>& shown, int row,
       continue;
     }
     size_t end = i + 1;
-    while (end < size && differs(end)) ++end;
+    while (end < size && differs(end) && (maxRun == 0 || end - i < maxRun)) ++end;
     TableDifference d;
     d.Kind = DifferenceKind::Bytes;
     d.Row = row;
@@ -126,29 +127,17 @@ std::string RegionLabel(const Side& side, int key) {
 }
 
 void AddRegion(const Side& side, int key, const Regions& a, const Regions& b,
-               std::vector<TableDifference>& out) {
+               std::vector<TableDifference>& out, size_t maxRun = 0) {
   auto bytesOf = [key](const Regions& regions) {
     auto it = regions.find(key);
     return it == regions.end() ? Bytes() : it->second;
   };
-  AddByteRuns(bytesOf(a), bytesOf(b), {}, 0, RegionLabel(side, key), out);
+  AddByteRuns(bytesOf(a), bytesOf(b), {}, 0, RegionLabel(side, key), out, maxRun);
 }
 
-std::string ColumnTitle(const Side& side, int col) {
-  const std::span<const Field> fields = side.unit.Columns(side.state);
-  if (col >= 1 && static_cast<size_t>(col) <= fields.size())
-    return std::string(fields[static_cast<size_t>(col) - 1].Title);
-  return Cp936ToUtf8Lossy(CellText(side.grid, col, 0));
-}
+std::string ColumnTitle(const Side& side, int col) { return ColumnName(side.state, side.page, col); }
 
-// The cells of a row from column 1 on, as one CSV line.
-std::string EntryLine(const Side& side, int row) {
-  std::vector<std::string> cells;
-  for (int c = 1; c < side.grid.ColCount(); ++c) cells.emplace_back(side.grid.Cells(c, row));
-  std::string line = WriteRowsText({cells}, GridFormat::Csv, GridEncoding::Gbk);
-  if (line.ends_with("\r\n")) line.resize(line.size() - 2);
-  return line;
-}
+std::string EntryLine(const Side& side, int row) { return RowLine(side.grid, row); }
 
 std::string Describe(const std::optional<ShownTable>& shown) {
   if (!shown) return "no table";
@@ -156,6 +145,40 @@ std::string Describe(const std::optional<ShownTable>& shown) {
 }
 
 }  // namespace
+
+std::string RecordName(const TEditorState& state, int page, int row) {
+  const std::optional<ShownTable> shown = ShownTableOf(state, page);
+  const TableUnit* unit = state.UnitOfPage(page);
+  const std::string number(CellText(*state.GridOfPage(page), 0, row));
+  if (!shown || !unit) return number;
+  const RecordLayout& layout = unit->Layouts()[static_cast<size_t>(shown->Layout)];
+  return layout.Numbering == RowNumbering::WithinBlock ? number + " (row " + std::to_string(row) + ")"
+                                                       : number;
+}
+
+std::string ColumnName(const TEditorState& state, int page, int col) {
+  const std::span<const Field> fields = state.UnitOfPage(page)->Columns(state);
+  if (col >= 1 && static_cast<size_t>(col) <= fields.size())
+    return std::string(fields[static_cast<size_t>(col) - 1].Title);
+  return Cp936ToUtf8Lossy(CellText(*state.GridOfPage(page), col, 0));
+}
+
+std::string HexText(std::span<const uint8_t> bytes) { return Hex(bytes); }
+
+std::string RowLine(const StringGrid& grid, int row) {
+  std::vector<std::string> cells;
+  for (int c = 1; c < grid.ColCount(); ++c) cells.emplace_back(grid.Cells(c, row));
+  std::string line = WriteRowsText({cells}, GridFormat::Csv, GridEncoding::Gbk);
+  if (line.ends_with("\r\n")) line.resize(line.size() - 2);
+  return line;
+}
+
+std::vector<uint8_t> ShownBytes(std::span<const Field> fields,
+                                std::initializer_list<std::span<const uint8_t>> records) {
+  std::vector<uint8_t> shown;
+  MarkShown(fields, records, shown);
+  return shown;
+}
 
 std::optional<ShownTable> ShownTableOf(const TEditorState& state, int page) {
   const TableUnit* unit = state.UnitOfPage(page);
@@ -220,13 +243,51 @@ std::vector<TableDifference> DiffTables(const TEditorState& a, int pageA, const 
     }
     const std::optional<Bytes> recordA = sideA.Record(row), recordB = sideB.Record(step.B);
     if (recordA && recordB) {
-      MarkShown(fields, *recordA, *recordB, shown);
+      MarkShown(fields, {*recordA, *recordB}, shown);
       AddByteRuns(*recordA, *recordB, shown, row, record, out);
     }
     if (regionsA.contains(row) || regionsB.contains(row))
       AddRegion(sideA, row, regionsA, regionsB, out);
   }
   AddRegion(sideA, kTrailer, regionsA, regionsB, out);
+  return out;
+}
+
+std::vector<TableDifference> HiddenBytes(const TEditorState& state, int page, size_t maxRun) {
+  const std::optional<ShownTable> shown = ShownTableOf(state, page);
+  const TableUnit* unit = state.UnitOfPage(page);
+  const std::optional<Bytes> image = unit ? unit->FileImage(state) : std::nullopt;
+  if (!shown || !image) return {};
+  const Side side{state, page, *unit, *state.GridOfPage(page),
+                  unit->Layouts()[static_cast<size_t>(shown->Layout)], *image};
+  const Regions regions = RegionsOf(side);
+  const std::span<const Field> fields = unit->Columns(state);
+  std::vector<TableDifference> out;
+  // Runs whose bytes are all zero are left out as they are found.
+  auto dropZeroRuns = [&out](size_t from) {
+    out.erase(std::remove_if(out.begin() + static_cast<std::ptrdiff_t>(from), out.end(),
+                             [](const TableDifference& d) {
+                               return d.A.find_first_not_of("0 ") == std::string::npos;
+                             }),
+              out.end());
+  };
+  auto region = [&](int key) {
+    const size_t from = out.size();
+    AddRegion(side, key, regions, {}, out, maxRun);
+    dropZeroRuns(from);
+  };
+  region(0);
+  std::vector<uint8_t> marks;
+  for (int row = 1; row <= side.Rows(); ++row) {
+    if (const std::optional<Bytes> record = side.Record(row)) {
+      MarkShown(fields, {*record}, marks);
+      const size_t from = out.size();
+      AddByteRuns(*record, {}, marks, row, RecordLabel(side, row), out, maxRun);
+      dropZeroRuns(from);
+    }
+    if (regions.contains(row)) region(row);
+  }
+  region(kTrailer);
   return out;
 }
 

@@ -8,7 +8,9 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "frame/errors.h"
 #include "frame/grid_search.h"
 #include "frame/row_alignment.h"
+#include "frame/schema.h"
 
 namespace ot {
 
@@ -53,6 +56,22 @@ struct ShownTable {
 // Nullopt for a page without a table or without a layout shown.
 std::optional<ShownTable> ShownTableOf(const TEditorState& state, int page);
 
+// Where a difference lies, as a diff names it: the record shown in a data row, as column 0
+// shows it (with its grid row where column 0 numbers within blocks and repeats); a column's
+// title (UTF-8).
+std::string RecordName(const TEditorState& state, int page, int row);
+std::string ColumnName(const TEditorState& state, int page, int col);
+// Bytes in hexadecimal, "1A 2B".
+std::string HexText(std::span<const uint8_t> bytes);
+// The cells of a data row from column 1 on, as one CSV line (code page 936), as an added or
+// removed entry shows.
+std::string RowLine(const StringGrid& grid, int row);
+// For each byte of a record, whether a column shows it in any of the records given (the same
+// record in several files): a number field's bytes, a text field's bytes up to its
+// terminator, the bytes of a column the table computes itself.
+std::vector<uint8_t> ShownBytes(std::span<const Field> fields,
+                                std::initializer_list<std::span<const uint8_t>> records);
+
 // Two pages that cannot be compared: not the same table and layout, or not opened.
 class TableMismatch : public OtError {
  public:
@@ -65,6 +84,11 @@ class TableMismatch : public OtError {
 // pages show the same table and layout.
 std::vector<TableDifference> DiffTables(const TEditorState& a, int pageA, const TEditorState& b,
                                         int pageB);
+
+// The bytes of a page's file that no cell shows, for `ot-table textconv`: as Bytes
+// differences in file order whose A holds the bytes (B empty), in runs of at most maxRun
+// bytes; runs whose bytes are all zero are left out. Empty when the page shows no file.
+std::vector<TableDifference> HiddenBytes(const TEditorState& state, int page, size_t maxRun);
 
 // A page's grid against the grid of another file of its table and layout, cell by cell, as
 // the window's compare marks it: the data cells (rows and columns from 1) whose texts
