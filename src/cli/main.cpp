@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "formats/formats.h"
@@ -47,6 +48,8 @@ const char* const kUsageText =
     "                               (--dry-run: say what would change, write nothing)\n"
     "  export FILE -o OUT           run the Export command of the table's page into OUT\n"
     "  diff   A B                   list the cells and bytes that differ between two tables\n"
+    "  textconv FILE                the grid and the bytes no cell shows, for git diff\n"
+    "  merge  BASE OURS THEIRS -o OUT  three-way merge of a table, for git merge\n"
     "\n"
     "options:\n"
     "  --encoding utf-8|gbk         cell text in UTF-8 (default) or raw code page 936\n"
@@ -60,7 +63,8 @@ const char* const kUsageText =
     "  --                           the arguments after it are file names, even with a -\n"
     "\n"
     "exit status: 0 done, 1 the file or the data was refused, 2 wrong command line;\n"
-    "diff and apply --dry-run: 0 the same, 1 different, 2 trouble\n";
+    "diff and apply --dry-run: 0 the same, 1 different, 2 trouble;\n"
+    "merge: 0 merged, 1 conflicts (ours kept there), 2 trouble\n";
 
 const std::map<std::string, std::string> kCommandHelp = {
     {"info",
@@ -105,6 +109,31 @@ const std::map<std::string, std::string> kCommandHelp = {
      "Opens FILE, then runs the Export command of its page: a text list for the gate and\n"
      "skill tables, the table file itself (as Save writes it) for the others. OUT may be -\n"
      "for standard output.\n"},
+    {"textconv",
+     "usage: ot-table textconv FILE [--encoding utf-8|gbk]\n"
+     "Prints FILE as text for git diff: its grid as CSV with LF line ends (title row first,\n"
+     "column 0 included; a cell that is not valid code page 936 as its bytes in hexadecimal,\n"
+     "<not code page 936: FF FE>), then a line starting with # that names the table and\n"
+     "layout, then the bytes that no cell shows (check values, counts, bytes behind a text's\n"
+     "terminator, headers), 16 to a line as diff names them, runs of zero bytes left out.\n"
+     "So every changed byte of the file changes the text. It never fails: a file it cannot\n"
+     "open as a table gives one line saying why, then a hex dump of its bytes.\n"
+     "In .gitattributes: *.bmd diff=ottable; then:\n"
+     "  git config diff.ottable.textconv \"ot-table textconv\"\n"},
+    {"merge",
+     "usage: ot-table merge BASE OURS THEIRS -o OUT [--name NAME] [--encoding utf-8|gbk]\n"
+     "Merges two changed versions of a table (OURS and THEIRS) with the version both come\n"
+     "from (BASE), as git merges lines: what changed on one side only is taken, cell by cell,\n"
+     "and byte by byte where no cell looks; the same change on both sides is taken once.\n"
+     "The entries of message files are aligned as diff(1) aligns lines, so entries added and\n"
+     "removed on either side merge. A cell changed in two ways is a conflict: OUT keeps OURS\n"
+     "there, and each conflict is listed on stderr with its record, column, title and the\n"
+     "three texts; so is an entry removed on one side and changed on the other.\n"
+     "The three files are recognised by their names, or all by NAME when --name is given\n"
+     "(git hands a merge driver temporary files). Exit status: 0 merged cleanly, 1 conflicts\n"
+     "(OUT written, ours kept there), 2 trouble (nothing written).\n"
+     "In .gitattributes: *.bmd merge=ottable; then:\n"
+     "  git config merge.ottable.driver \"ot-table merge %O %A %B -o %A --name %P\"\n"},
     {"diff",
      "usage: ot-table diff A B [--format text|csv] [--encoding utf-8|gbk] [-q]\n"
      "Opens A and B, which must be the same table in the same layout, and prints every\n"
@@ -171,6 +200,7 @@ struct Options {
   bool dryRun = false;  // apply: write nothing, print what would change
   bool strict = false;  // apply: refuse values stored other than typed
   bool quiet = false;   // apply: no line saying what changed
+  std::optional<std::string> name;  // merge: the name that recognises the files
 };
 
 int Usage(const std::string& problem) {
@@ -542,11 +572,20 @@ int Merge(const Options& o) {
   const std::string& theirsFile = o.positional[2];
   TEditorState base{AllFormats()}, ours{AllFormats()}, theirs{AllFormats()};
   try {
-    for (auto [state, file] : {std::pair{&base, &baseFile}, std::pair{&ours, &oursFile},
-                               std::pair{&theirs, &theirsFile}})
-      if (!OpenTable(*state, *file, QuoteFileName(*file), false)) return kTrouble;
     const std::vector<uint8_t> b = FileBytes(baseFile), m = FileBytes(oursFile),
                                t = FileBytes(theirsFile);
+    // Git hands the driver temporary files without the table's name: --name gives it.
+    for (auto [state, file, bytes] :
+         {std::tuple{&base, &baseFile, &b}, std::tuple{&ours, &oursFile, &m},
+          std::tuple{&theirs, &theirsFile, &t}}) {
+      try {
+        OpenImage(*state, o.name ? *o.name : *file, *bytes);
+      } catch (const OpenRefused& e) {
+        std::cerr << "ot-table: cannot merge " << QuoteFileName(*file) << ": " << e.what()
+                  << (o.name ? " (as " + QuoteFileName(*o.name) + ")" : std::string()) << "\n";
+        return kTrouble;
+      }
+    }
     MergeResult merged;
     try {
       merged = MergeTables(base, ours, theirs, b, m, t);
@@ -706,7 +745,8 @@ int main(int argc, char** argv) {
         a.resize(eq);
       }
     }
-    const bool takesValue = a == "--output" || a == "--encoding" || a == "--format";
+    const bool takesValue =
+        a == "--output" || a == "--encoding" || a == "--format" || a == "--name";
     if (inlineValue && !takesValue) {
       if (a == "--help" || a == "--version" || a == "--fields" || a == "--dry-run" ||
           a == "--strict" || a == "--quiet")
@@ -754,6 +794,10 @@ int main(int argc, char** argv) {
       auto v = value();
       if (!v) return Usage("option --format needs a format");
       o.formatName = *v;
+    } else if (a == "--name") {
+      auto v = value();
+      if (!v) return Usage("option --name needs a file name");
+      o.name = *v;
     } else {
       return Usage("unknown option '" + a + "'");
     }
@@ -789,6 +833,7 @@ int main(int argc, char** argv) {
   if (o.fields && o.command != "info") return Usage("--fields goes with info");
   if ((o.dryRun || o.strict) && o.command != "apply")
     return Usage(std::string(o.dryRun ? "--dry-run" : "--strict") + " goes with apply");
+  if (o.name && o.command != "merge") return Usage("--name goes with merge");
   if (o.quiet && o.command != "apply" && o.command != "diff")
     return Usage("--quiet goes with apply and diff");
   if (o.command == "info") {

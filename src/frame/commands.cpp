@@ -93,6 +93,9 @@ void OpenImage(TEditorState& state, std::string_view fileName, std::vector<uint8
       state.Recognise(ExtractFileExt(fileName), static_cast<int64_t>(image.size()));
   TableUnit* unit = row ? state.UnitOfPage(row->Page) : nullptr;
   if (!unit) throw OpenRefused("not a table this editor recognises");
+  if (state.AnySizeExtension(ExtractFileExt(fileName)) &&
+      static_cast<int64_t>(image.size()) > kMaxAnySizeFile)
+    throw OpenRefused("larger than any table this editor opens");
   state.OpenNotice.clear();
   unit->Open(state, std::span<uint8_t>(image), row->Layout);
 }

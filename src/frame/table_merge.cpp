@@ -127,7 +127,8 @@ MergeResult MergeRecords(const TEditorState& base, TEditorState& ours, const TEd
   const Side b = SideOf(base), o = SideOf(ours), t = SideOf(theirs);
   const Bytes image = *o.unit.FileImage(ours);
   if (baseFile.size() != oursFile.size() || theirsFile.size() != oursFile.size() ||
-      image.size() != oursFile.size())
+      image.size() != oursFile.size() || b.unit.FileImage(base)->size() != image.size() ||
+      t.unit.FileImage(theirs)->size() != image.size())
     throw TableMismatch("the three files are not of one size");
   const std::span<const Field> fields = o.unit.Columns(ours);
   std::vector<uint8_t> hidden(oursFile.size(), 1);
@@ -152,6 +153,10 @@ MergeResult MergeRecords(const TEditorState& base, TEditorState& ours, const TEd
     }
   }
   const std::vector<Place> places = PlacesOf(o, image);
+  // The bytes as the tables hold them (descrambled), for the conflicts; ours is opened anew.
+  const std::vector<uint8_t> plainB(b.unit.FileImage(base)->begin(), b.unit.FileImage(base)->end()),
+      plainO(image.begin(), image.end()),
+      plainT(t.unit.FileImage(theirs)->begin(), t.unit.FileImage(theirs)->end());
 
   MergeResult result;
   StringGrid cells = o.grid;
@@ -170,7 +175,7 @@ MergeResult MergeRecords(const TEditorState& base, TEditorState& ours, const TEd
   std::erase_if(conflicting, [&](size_t p) {
     return static_cast<uint8_t>(result.Bytes[p]) != oursFile[p];
   });
-  AddByteConflicts(conflicting, places, baseFile, oursFile, theirsFile, result.Conflicts);
+  AddByteConflicts(conflicting, places, plainB, plainO, plainT, result.Conflicts);
   return result;
 }
 
@@ -186,7 +191,8 @@ SideFate FateOf(const StringGrid& base, const StringGrid& side) {
   SideFate fate{std::vector<int>(static_cast<size_t>(rows) + 1, 0),
                 std::vector<std::vector<int>>(static_cast<size_t>(rows) + 1)};
   int gap = 0;
-  for (const RowStep& step : RowAlignment::Aligned(base, side).Steps()) {
+  const RowAlignment alignment = RowAlignment::Aligned(base, side);
+  for (const RowStep& step : alignment.Steps()) {
     if (step.A == 0) {
       fate.Added[static_cast<size_t>(gap)].push_back(step.B);
     } else {
