@@ -171,10 +171,30 @@ GridView::GridView(GridModel* model, ColumnWidths widths, QWidget* parent)
             if (frozen_->columnWidth(0) != size) frozen_->setColumnWidth(0, size);
             updateFrozenGeometry();
           });
-  connect(frozen_->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
-          &QAbstractSlider::setValue);
-  connect(verticalScrollBar(), &QAbstractSlider::valueChanged, frozen_->verticalScrollBar(),
-          &QAbstractSlider::setValue);
+  // The number column shows the rows the grid shows. The grid's scroll position leads: the
+  // two views lay out new rows at different moments (after a filter is cleared the grid
+  // scrolls to its current cell at once, the column learns its new height only later), so the
+  // column takes the grid's position again whenever its range changes. It never scrolls on
+  // its own to the current cell; a wheel over it scrolls the grid.
+  frozen_->setAutoScroll(false);
+  QScrollBar* rows = verticalScrollBar();
+  QScrollBar* frozenRows = frozen_->verticalScrollBar();
+  auto follow = [this, rows, frozenRows] {
+    if (following_ || frozenRows->value() == rows->value()) return;
+    following_ = true;
+    frozenRows->setValue(rows->value());
+    following_ = false;
+  };
+  connect(rows, &QAbstractSlider::valueChanged, this, follow);
+  connect(rows, &QAbstractSlider::rangeChanged, this, follow);
+  connect(frozenRows, &QAbstractSlider::rangeChanged, this, follow);
+  connect(frozenRows, &QAbstractSlider::valueChanged, this, [this, rows, follow](int value) {
+    if (following_) return;
+    following_ = true;
+    rows->setValue(value);
+    following_ = false;
+    follow();  // where the grid could not go as far
+  });
   connect(verticalHeader(), &QHeaderView::sectionResized, this,
           [this](int logical, int, int size) { frozen_->setRowHeight(logical, size); });
   connect(model, &GridModel::reshaped, this, &GridView::applyShape);

@@ -67,6 +67,7 @@ class GridView : public QTableView {
   GridModel* model_;
   ColumnWidths widths_;
   QTableView* frozen_;
+  bool following_ = false;  // the number column is being moved to the grid's rows
   int resizingRow_ = -1;
   int resizeStartY_ = 0;
   int resizeStartHeight_ = 0;

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 #include <QUndoStack>
 #include <algorithm>
 #include <memory>
@@ -457,3 +458,80 @@ TEST(ViewRows, AFilterBoxOpensWherePressedAndTabGoesAlongTheShownBoxes) {
   EXPECT_TRUE(row->text(1).isEmpty());
   EXPECT_EQ(m->rowCount(), m->recordCount());
 }
+
+namespace {
+
+// A Kor 1.02B item table (8192 records of 84 bytes and the check value) whose names are
+// "item<i>" for every fourth record and "other<i>" for the rest.
+std::string WriteNamedItems(const ottest::TempDir& dir) {
+  std::string plain = ottest::PatternBytes(8192 * 84 + 4, 3);
+  for (size_t i = 0; i < 8192; ++i) {
+    const std::string name = (i % 4 == 0 ? "item" : "other") + std::to_string(i);
+    plain.replace(i * 84, name.size() + 1, name + '\0');
+  }
+  const std::string path = dir.File("Item.bmd");
+  ottest::WriteFile(path, ottest::Scramble(plain, 0, plain.size(), 84));
+  return path;
+}
+
+// Whether every row the grid shows has its own record's number beside it in the frozen
+// number column, compared pixel row by pixel row down the viewport.
+void ExpectNumbersBesideTheirRows(GridView* view) {
+  const QTableView* frozen = view->frozenView();
+  EXPECT_EQ(frozen->verticalScrollBar()->value(), view->verticalScrollBar()->value());
+  for (int y = 0; y < view->viewport()->height(); y += 7) {
+    const QModelIndex cell = view->indexAt(QPoint(view->columnWidth(0) + 5, y));
+    const QModelIndex number = frozen->indexAt(QPoint(5, y));
+    if (!cell.isValid()) break;
+    ASSERT_EQ(number.row(), cell.row()) << "at y " << y;
+  }
+}
+
+}  // namespace
+
+// A filter cleared while a record far down is current: the grid scrolls to keep it in sight,
+// and the frozen number column scrolls with it. The grid lays out its new rows before it
+// scrolls, the number column only later: following the grid's scroll position alone, the
+// column stayed where the filtered rows ended and showed other records' numbers.
+TEST(ViewRows, TheNumberColumnStaysBesideItsRowsWhenAFilterIsCleared) {
+  ottest::TempDir dir;
+  Window w;
+  TablePage* page = Open(w, WriteNamedItems(dir), ot::kItemPage);
+  ASSERT_NE(page, nullptr);
+  GridModel* m = page->model();
+  GridView* view = page->view();
+  const struct {
+    const char* filter;  // leaves a few rows, or some hundreds
+    int rows;
+    bool byAction;
+  } cases[] = {{"item44", 29, true}, {"item4", 279, false}, {"item", 2048, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.filter);
+    page->filterRow()->setText(1, QString::fromLatin1(c.filter));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(m->rowCount(), c.rows);
+    view->showCell(1, 441);
+    QCoreApplication::processEvents();
+    wintest::Press(view, 1, 441);
+    ASSERT_EQ(page->currentCell().Row, 441);
+    if (c.byAction)
+      w.Find<QAction>("ClearFilters1")->trigger();
+    else
+      page->filterRow()->setText(1, QString());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(m->rowCount(), 8192);
+    EXPECT_EQ(page->currentCell().Row, 441);
+    EXPECT_TRUE(view->viewport()->rect().intersects(view->cellRect(1, 441)));
+    ExpectNumbersBesideTheirRows(view);
+    // A wheel over the number column scrolls both.
+    const int top = view->verticalScrollBar()->value();
+    QWheelEvent wheel(QPointF(5, 40), view->frozenView()->viewport()->mapToGlobal(QPointF(5, 40)), {},
+                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(view->frozenView()->viewport(), &wheel);
+    QCoreApplication::processEvents();
+    EXPECT_GT(view->verticalScrollBar()->value(), top);
+    ExpectNumbersBesideTheirRows(view);
+    view->scrollToTop();
+  }
+}
+
