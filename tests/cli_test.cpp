@@ -891,7 +891,7 @@ TEST_F(MessageCli, ApplyAndExportWriteTheEntriesOfTheGrid) {
 }
 
 TEST_F(MessageCli, ZeroByteInATextIsNamedOnStderr) {
-  // The text "Hi", a zero byte and "the": shown and saved as "Hi".
+  // The text "Hi", a zero byte and "the": shown and saved as "Hi", its length as Save writes it.
   const std::string k = dir.File("k.wtf");
   ottest::WriteFile(k, std::string(28, '\0') + "\x01\x02\x06" + std::string(1, '\0') +
                            "\x16\x37\x5e\x2a\x36\x3b");
@@ -900,7 +900,7 @@ TEST_F(MessageCli, ZeroByteInATextIsNamedOnStderr) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("第1条信息(共1条)的文本中含有零字节"), std::string::npos) << cmd << r.err;
   }
-  EXPECT_EQ(RunCli({"dump", k}).out, "编号,信息序号,信息类型,信息长度,信息内容\r\n1,1,2,6,Hi\r\n");
+  EXPECT_EQ(RunCli({"dump", k}).out, "编号,信息序号,信息类型,信息长度,信息内容\r\n1,1,2,2,Hi\r\n");
   EXPECT_EQ(RunCli({"info", wtf}).err, "");
 }
 

@@ -282,7 +282,7 @@ TEST_P(EveryLayout, ColumnsHaveTheFieldsOfTheLayout) {
     if (!described.empty()) described += ' ';
     if (f.Kind == ot::FieldKind::Text)
       described += "t" + std::to_string(f.Width) + "@" + std::to_string(f.Offset);
-    else if (f.Kind == ot::FieldKind::None)
+    else if (f.Kind == ot::FieldKind::None || f.Kind == ot::FieldKind::Absent)
       described += f.Width ? "-@" + std::to_string(f.Offset) : "-";
     else
       described += ot::KindName(f) + "@" + std::to_string(f.Offset);

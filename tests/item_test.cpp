@@ -304,14 +304,17 @@ TEST_F(ItemFixture, OpenFillsTheGridOfEveryLayout) {
   }
 }
 
-TEST_F(ItemFixture, OpenClearsNoCellThatTheLayoutDoesNotFill) {
+// A column the layout lacks shows no value another file left in it: the 97 layout's columns
+// 17, 18, 32 and 33 are empty after a Kor 1.02B table, whatever was typed there before.
+TEST_F(ItemFixture, OpenEmptiesTheCellsTheLayoutDoesNotFill) {
   Open(PlainItems(LKor(), 1), LKor());
-  const std::string kept = grid.Cells(17, 300);
+  ASSERT_NE(grid.Cells(17, 300), "");
   grid.Cells(32, 1) = "mine";
   Open(PlainItems(L97(), 2), L97());
-  EXPECT_EQ(grid.Cells(17, 300), kept);  // the Kor 1.02B layout's text stays
-  EXPECT_EQ(grid.Cells(32, 1), "mine");
-  for (int c : {17, 18, 32, 33}) EXPECT_EQ(grid.Cells(c, 0), Gbk(L97().cols[c - 1].title));
+  for (int c : {17, 18, 32, 33}) {
+    EXPECT_EQ(grid.Cells(c, 0), Gbk(L97().cols[c - 1].title));
+    for (int r = 1; r < grid.RowCount(); ++r) ASSERT_EQ(grid.Cells(c, r), "") << c << ", " << r;
+  }
 }
 
 TEST_F(ItemFixture, UnchangedSaveGivesTheFileBackAndThe97LayoutIsNeverWritten) {

@@ -100,6 +100,26 @@ TEST_F(MessageFixture, OpensOneRowPerEntryWithTextsUnscrambled) {
   EXPECT_EQ(std::string(record->begin(), record->end()), std::string("\x01\x02\x05\x77hello"));
 }
 
+// After a save the record image is the file written, texts plain: the entries where the
+// grid put them, their spare bytes 0, the trailer kept.
+TEST_F(MessageFixture, SaveMakesTheFileWrittenTheRecordImage) {
+  ASSERT_EQ(Open(MessageBytes(SampleEntries(), "T")), ot::OpenOutcome::Opened);
+  ot::ApplyGridRows(state, ot::kMessagePage,
+                    {{"t", "t", "t", "t", "t"}, {"", "5", "6", "", "new"}, {"", "7", "8", "", "longer text"}});
+  const std::string saved = Save();
+  ASSERT_EQ(saved, MessageBytes({{5, 6, "new"}, {7, 8, "longer text"}}, "T"));
+  const ot::TableUnit* unit = state.UnitOfPage(ot::kMessagePage);
+  const auto image = unit->FileImage(state);
+  ASSERT_TRUE(image);
+  std::string plain = kHeader + "\x05\x06\x03" + std::string(1, '\0') + "new" + "\x07\x08\x0b" +
+                      std::string(1, '\0') + "longer text" + "T";
+  EXPECT_EQ(std::string(image->begin(), image->end()), plain);
+  const auto second = unit->RecordBytes(state, 2);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(std::string(second->begin(), second->end()), plain.substr(35, 15));
+  EXPECT_FALSE(unit->RecordBytes(state, 3));
+}
+
 TEST_F(MessageFixture, SmallestFileIsOneEmptyEntry) {
   ASSERT_EQ(Open(MessageBytes({{3, 4, ""}})), ot::OpenOutcome::Opened);
   ASSERT_EQ(grid.RowCount(), 2);
@@ -112,7 +132,7 @@ TEST_F(MessageFixture, DescrambledZeroByteCutsTheTextAndOpenSaysSo) {
   const std::vector<Entry> entries = {
       {1, 1, std::string("ab\0cd", 5)}, {2, 2, "next"}, {3, 3, std::string("\0", 1)}};
   ASSERT_EQ(Open(MessageBytes(entries)), ot::OpenOutcome::Opened);
-  EXPECT_EQ(grid.Cells(3, 1), "5");
+  EXPECT_EQ(grid.Cells(3, 1), "2");  // the length Save writes, not the file's 5
   EXPECT_EQ(grid.Cells(4, 1), "ab");
   EXPECT_EQ(grid.Cells(4, 3), "");
   EXPECT_TRUE(port.messages.empty());

@@ -188,13 +188,14 @@ TEST(TableDiff, MessageEntriesArePairedByPositionAndCountedAddedOrRemoved) {
                                   {DifferenceKind::Bytes, 0, "trailer", "byte 0", "54", ""},
                               }));
 
-  // An entry whose text changes its length, with a NUL in it; and a spare byte.
+  // An entry whose text changes its length, with a NUL in it (the length shown is the text's,
+  // which Save writes); and a spare byte.
   const Opened c = OpenBytes(
       dir, "Message.wtf",
       Wtf({{1, 2, "one", 9}, {3, 4, std::string("tw\0xy", 5), 0}, {5, 6, "a,\"b\"", 0}}));
   EXPECT_EQ(rows(Diff(a, c)), (std::vector<Row>{
                                   {DifferenceKind::Bytes, 1, "1", "byte 3", "00", "09"},
-                                  {DifferenceKind::Cell, 2, "2", "信息长度", "3", "5"},
+                                  {DifferenceKind::Cell, 2, "2", "信息长度", "3", "2"},
                                   {DifferenceKind::Cell, 2, "2", "信息内容", "two", "tw"},
                                   {DifferenceKind::Bytes, 2, "2", "bytes 7-8", "", "78 79"},
                               }));

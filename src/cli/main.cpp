@@ -293,7 +293,7 @@ int Info(TEditorState& state, const std::string& file, bool fields) {
   if (fields) {
     int column = 1;
     for (const Field& f : unit->Columns(state)) {
-      const bool noBytes = f.Kind == FieldKind::None && f.Width == 0;
+      const bool noBytes = f.Width == 0 && (f.Kind == FieldKind::None || f.Kind == FieldKind::Absent);
       text += "field\t" + std::to_string(column++) + "\t" + std::string(f.Title) + "\t" +
               (noBytes ? std::string("-") : std::to_string(f.Offset)) + "\t" +
               std::to_string(f.Width) + "\t" + KindName(f) + "\n";

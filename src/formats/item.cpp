@@ -19,11 +19,11 @@ constexpr auto k97Fields = Sequence(
     Unsigned("X", 1), Unsigned("Y", 1), Unsigned("最小攻击力", 1), Unsigned("最大攻击力", 1),
     Unsigned("防御率", 1), Unsigned("防御力", 1), Unsigned("魔法防御", 1),
     Unsigned("攻击速度", 1), Unsigned("移动速度", 1), Unsigned("持久度", 1), Unsigned(kU, 1),
-    Padding{1}, Unsigned("力量", 2), Unsigned("敏捷", 2), NoField(kU), NoField(kU),
+    Padding{1}, Unsigned("力量", 2), Unsigned("敏捷", 2), AbsentField(kU), AbsentField(kU),
     Unsigned("佩带物品等级", 1), Unsigned("价格参数", 1), Unsigned(kU, 1), Unsigned(kU, 1),
     Unsigned(kU, 1), Unsigned(kU, 1), Unsigned(kU, 1), Unsigned("法师", 1), Unsigned("战士", 1),
     Unsigned("精灵", 1), Unsigned("魔剑士", 1), Unsigned("冰属性", 1), Unsigned("毒属性", 1),
-    NoField("雷属性"), NoField("火属性"));
+    AbsentField("雷属性"), AbsentField("火属性"));
 
 // Columns 1 to 42 of the 99B+/1.x layout.
 constexpr auto k1xFields = Sequence(

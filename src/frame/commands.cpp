@@ -118,6 +118,7 @@ SaveOutcome SaveBtnClick(TEditorState& state, UserPort& port) {
     return SaveOutcome::Refused;
   }
   port.WriteChosenFile(*chosen, *bytes);
+  unit->Written({reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()});
   return SaveOutcome::Saved;
 }
 

@@ -33,8 +33,11 @@ EntryTable::EntryTable(const EntryDeclaration& declaration)
   if (fields.empty() || fields.back().Kind != FieldKind::Text)
     Misdeclared(FileName(), "an entry ends with its text");
   textColumn_ = static_cast<int>(fields.size());
-  for (const Field& f : fields)
-    if (f.LengthOf == textColumn_) length_ = &f;
+  for (size_t i = 0; i < fields.size(); ++i)
+    if (fields[i].LengthOf == textColumn_) {
+      length_ = &fields[i];
+      lengthColumn_ = static_cast<int>(i) + 1;
+    }
   if (!length_ || (length_->Width != 1 && length_->Width != 2 && length_->Width != 4))
     Misdeclared(FileName(), "no length field of one, two or four bytes for the text");
   headSize_ = static_cast<size_t>(fields.back().Offset);
@@ -74,7 +77,7 @@ std::string EntryTable::ZeroByteNotice(const std::vector<int>& rows) const {
          "条)的文本中含有零字节, 只显示零字节之前的部分; 保存时零字节及其后的内容不会写入.";
 }
 
-void EntryTable::Open(TEditorState& state, std::span<uint8_t> image, int) {
+std::vector<uint32_t> EntryTable::EntryOffsets(std::span<const uint8_t> image) const {
   const size_t size = image.size();
   const std::string invalid = "不是有效的" + std::string(declaration_.FileKind) + ": ";
   if (size < headerSize_ + headSize_)
@@ -82,8 +85,6 @@ void EntryTable::Open(TEditorState& state, std::span<uint8_t> image, int) {
                       std::to_string(headerSize_) + "字节的文件头加一条" +
                       std::string(declaration_.EntryNoun) + "的" + std::to_string(headSize_) +
                       "字节条目头.");
-  // Every entry is checked against the end of the image before anything is kept, so a
-  // refused file leaves the grid and the record image as they were.
   // The file is at most 8 MiB: offsets fit 32 bits, and an entry takes at least its head.
   std::vector<uint32_t> offsets;
   offsets.reserve((size - headerSize_) / std::max<size_t>(headSize_, 1));
@@ -100,17 +101,30 @@ void EntryTable::Open(TEditorState& state, std::span<uint8_t> image, int) {
     if (size - end <= trailerMax) break;
     start = end;
   }
-  const size_t listEnd = offsets.back() + headSize_ + TextLengthAt(&image[offsets.back()]);
-
-  image_.assign(image.begin(), image.end());
   offsets.shrink_to_fit();
+  return offsets;
+}
+
+void EntryTable::Keep(std::span<const uint8_t> file, std::vector<uint32_t> offsets) {
+  image_.assign(file.begin(), file.end());
+  listEnd_ = offsets.back() + headSize_ + TextLengthAt(&image_[offsets.back()]);
   entryOffsets_ = std::move(offsets);
-  listEnd_ = listEnd;
   for (uint32_t offset : entryOffsets_) {
     uint8_t* entry = image_.data() + offset;
     ApplyKey(entry + headSize_, TextLengthAt(entry));
   }
   opened_ = true;
+}
+
+void EntryTable::Written(std::span<const uint8_t> bytes) {
+  // What Save writes always opens again.
+  Keep(bytes, EntryOffsets(bytes));
+}
+
+void EntryTable::Open(TEditorState& state, std::span<uint8_t> image, int) {
+  // Every entry is checked against the end of the image before anything is kept, so a
+  // refused file leaves the grid and the record image as they were.
+  Keep(image, EntryOffsets(image));
 
   StringGrid& grid = *state.GridOfPage(Page());
   grid.SetRowCount(1);
@@ -128,6 +142,8 @@ void EntryTable::Open(TEditorState& state, std::span<uint8_t> image, int) {
         const std::string_view text = ReadTextField(entry + headSize_, n);
         grid.SetCell(c, row, text);
         if (text.size() < n) cutRows.push_back(row);
+        // The length shown is the one Save writes: that of the text shown.
+        AssignDecimal(grid.Cells(lengthColumn_, row), static_cast<int64_t>(text.size()));
       } else if (f.Width > 0) {
         AssignNumberField(grid.Cells(c, row), entry + f.Offset, f.Width,
                           f.Kind == FieldKind::Signed);

@@ -50,6 +50,11 @@ class EntryTable : public TableUnit {
   // the table was opened.
   std::optional<std::string> Save(TEditorState& state) override;
   std::string NotSavedMessage(const TEditorState& state) const override;
+  // The file just written becomes the record image, as if opened: RecordBytes and FileImage
+  // describe what was saved.
+  void Written(std::span<const uint8_t> bytes) override;
+  // The spare bytes of a head are written as 0.
+  bool KeepsUncoveredBytes() const override { return false; }
   int CurrentLayout(const TEditorState& state) const override;
   std::vector<std::string_view> OpenEditBoxes() const override { return {}; }
   // The head and the plain text of the entry shown in a row, as the last Open read it.
@@ -60,6 +65,11 @@ class EntryTable : public TableUnit {
 
  private:
   size_t TextLengthAt(const uint8_t* entry) const;
+  // Where each entry of the file starts; throws OpenRefused for a file too short for the
+  // header and one entry head, or whose last entry runs past the end.
+  std::vector<uint32_t> EntryOffsets(std::span<const uint8_t> image) const;
+  // Keeps FILE, whose entries start at OFFSETS, as the record image with its texts plain.
+  void Keep(std::span<const uint8_t> file, std::vector<uint32_t> offsets);
   void ApplyKey(uint8_t* text, size_t n) const;
   std::string ZeroByteNotice(const std::vector<int>& rows) const;
 
@@ -68,6 +78,7 @@ class EntryTable : public TableUnit {
   size_t headerSize_ = 0;
   size_t headSize_ = 0;  // the offset of the text in an entry
   const Field* length_ = nullptr;
+  int lengthColumn_ = 0;
   int textColumn_ = 0;
   size_t maxText_ = 0;  // the longest text the length field counts
 

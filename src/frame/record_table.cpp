@@ -111,7 +111,8 @@ void RecordTable::FormCreate(TEditorState& state) {
 void RecordTable::FillRecordCells(StringGrid& grid, const RecordLayout& layout,
                                   const uint8_t* record, int row) const {
   int c = 1;
-  // Columns without a field keep the text they held before.
+  // Columns without bytes keep their text (a unit may fill them); a column the layout lacks
+  // is emptied, so that no value of another file stays behind in it.
   for (const Field& f : layout.Fields) {
     const uint8_t* p = record + f.Offset;
     switch (f.Kind) {
@@ -123,6 +124,9 @@ void RecordTable::FillRecordCells(StringGrid& grid, const RecordLayout& layout,
         grid.Cells(c, row) = ReadTextField(p, static_cast<size_t>(f.Width));
         break;
       case FieldKind::None:
+        break;
+      case FieldKind::Absent:
+        grid.Cells(c, row).clear();
         break;
     }
     ++c;

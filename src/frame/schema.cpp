@@ -13,6 +13,7 @@ ValueRange RangeOf(const Field& field) {
     case FieldKind::Text:
       return {0, field.Width};
     case FieldKind::None:
+    case FieldKind::Absent:
       break;
   }
   return {};
@@ -29,6 +30,7 @@ std::string KindName(const Field& field) {
     case FieldKind::Text:
       return "text";
     case FieldKind::None:
+    case FieldKind::Absent:
       break;
   }
   return "none";

@@ -18,8 +18,10 @@ namespace ot {
 // Unsigned and Signed: a little-endian number of one, two or four bytes, shown in decimal.
 // Text: a fixed-width text field (ended by a NUL when shorter), or a text as long as a length
 // field says. None: Save reads no value from the column (no bytes stand behind it, or bytes
-// the table computes itself).
-enum class FieldKind : uint8_t { Unsigned, Signed, Text, None };
+// the table computes itself). Absent: a column of the page that this layout does not have
+// (another layout of the table has it): Open empties it, Save never reads it, and nothing may
+// be typed into it.
+enum class FieldKind : uint8_t { Unsigned, Signed, Text, None, Absent };
 
 struct Field {
   std::string_view Title;  // the column title (UTF-8)
@@ -46,6 +48,8 @@ constexpr Field TextField(std::string_view title, int32_t offset, int32_t width)
 }
 // A column that no bytes stand behind: Open leaves it alone, Save never reads it.
 constexpr Field NoField(std::string_view title) { return {title, 0, 0, FieldKind::None}; }
+// A column this layout lacks: it stays empty, whatever another layout showed in it.
+constexpr Field AbsentField(std::string_view title) { return {title, 0, 0, FieldKind::Absent}; }
 
 // A record declared as a sequence of fields, in order, each as wide as it says; padding
 // names the bytes between two fields that no column shows. Sequence() gives every field the

@@ -2,6 +2,7 @@
 #include "frame/table_unit.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "frame/editor_state.h"
 #include "frame/recognition.h"
@@ -73,11 +74,13 @@ std::vector<OutsideBytes> BytesOutsideRecords(const TEditorState& state, int pag
   const std::optional<std::span<const uint8_t>> image = unit->FileImage(state);
   if (layout < 0 || !image) return runs;
   const RecordLayout& l = unit->Layouts()[static_cast<size_t>(layout)];
-  const int rows = l.AnySize() ? grid->RowCount() - 1 : l.Records;
+  // Entries: every one of the file (as many as it holds, however many rows the grid has now).
+  const int rows = l.AnySize() ? std::numeric_limits<int>::max() : l.Records;
   size_t end = 0;
   int before = 0;
   for (int row = 1; row <= rows; ++row) {
     const std::optional<std::span<const uint8_t>> record = unit->RecordBytes(state, row);
+    if (!record && l.AnySize()) break;
     if (!record || record->data() < image->data()) continue;
     const auto offset = static_cast<size_t>(record->data() - image->data());
     if (offset > end) runs.push_back({end, offset - end, before, false});

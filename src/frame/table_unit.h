@@ -45,6 +45,12 @@ class TableUnit {
   virtual std::optional<std::string> Save(TEditorState& state) = 0;
   // Why Save returned nothing (UTF-8), for the message the Save command shows.
   virtual std::string NotSavedMessage(const TEditorState& state) const;
+  // Told the bytes of Save once they are in the file. A table whose record image Save does
+  // not fill itself (the message file) takes the file just written as its image then.
+  virtual void Written(std::span<const uint8_t> bytes) { (void)bytes; }
+  // Whether Save keeps the bytes of a record that no column covers (else it writes them anew
+  // as zero: the spare byte of a message head).
+  virtual bool KeepsUncoveredBytes() const { return true; }
 
   // Export: by default the same bytes as Save; the gate and skill pages write a text list.
   virtual ExportKind ExportKindOf(const TEditorState& state) const;

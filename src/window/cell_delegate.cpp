@@ -164,6 +164,8 @@ void CellDelegate::fill(QPainter* painter, const QStyleOptionViewItem& option, c
     painter->fillRect(r, option.palette.brush(group, QPalette::Highlight));
   else if (col == 0)
     painter->fillRect(r, option.palette.brush(group, QPalette::Button));
+  else if (model_->isAbsentColumn(col))
+    painter->fillRect(r, GridModel::absentColor());
   else if (mark != ot::StoreKind::AsTyped)
     painter->fillRect(r, GridModel::markBackground(mark));
   else if (model_->differsFromCompared(col, row))

@@ -42,9 +42,12 @@ QString FromHex(const QString& typed) {
   return negative ? QStringLiteral("-") + QString::number(magnitude) : QString::number(magnitude);
 }
 
+const QString kAbsentColumn = QStringLiteral("此版本没有这一栏");
+
 }  // namespace
 
 QString FieldFacts(const ot::Field& field) {
+  if (field.Kind == ot::FieldKind::Absent) return kAbsentColumn;
   if (field.Kind == ot::FieldKind::None)
     return field.Width > 0 ? QStringLiteral("偏移 %1, 宽 %2 字节, 由保存时计算, 不读取这一栏")
                                  .arg(field.Offset)
@@ -162,6 +165,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
     case Qt::EditRole:
       return displayText(col, row);
     case Qt::ToolTipRole: {
+      if (isAbsentColumn(col)) return kAbsentColumn;
       const ot::CellStore store = storeOf(col, row);
       if (store.Kind != ot::StoreKind::AsTyped) return MarkTip(*fieldOf(col), grid_->Cells(col, row), store);
       if (differsFromCompared(col, row)) {
@@ -175,6 +179,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
     }
     case Qt::BackgroundRole: {
       if (col == 0) return QApplication::palette().button();
+      if (isAbsentColumn(col)) return absentColor();
       const ot::StoreKind kind = storeOf(col, row).Kind;
       if (kind != ot::StoreKind::AsTyped) return markBackground(kind);
       if (differsFromCompared(col, row)) return compareMarkColor();
@@ -208,14 +213,15 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
   if (!index.isValid()) return Qt::NoItemFlags;
   if (index.column() == 0) return Qt::ItemIsEnabled;
   Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-  if (editable_) f |= Qt::ItemIsEditable;
+  if (editable_ && !isFixedColumn(index.column())) f |= Qt::ItemIsEditable;
   return f;
 }
 
 bool GridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
   const int col = index.column();
   const int row = gridRow(index.row());
-  if (role != Qt::EditRole || !editable_ || col == 0 || !grid_->Contains(col, row)) return false;
+  if (role != Qt::EditRole || !editable_ || col == 0 || isFixedColumn(col) || !grid_->Contains(col, row))
+    return false;
   ot::CellRef cell = grid_->Cells(col, row);
   const QString shown = data(index, Qt::EditRole).toString();
   if (value.toString() == shown) return true;
@@ -241,6 +247,7 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
 }
 
 void GridModel::cellsChanged(const std::vector<ot::CellChange>& changes) {
+  emit cellsWritten(changes);
   if (changes.empty() || rows_ == 0 || cols_ == 0) return;
   int top = rows_, bottom = -1, left = cols_, right = -1;
   for (const ot::CellChange& c : changes) {
@@ -261,6 +268,28 @@ void GridModel::cellsChanged(const std::vector<ot::CellChange>& changes) {
 void GridModel::setFields(std::vector<ot::Field> fields, bool cutsLongTexts) {
   fields_ = std::move(fields);
   cutsLongTexts_ = cutsLongTexts;
+  lengthColumn_ = lengthSource_ = -1;
+  for (size_t i = 0; i < fields_.size(); ++i)
+    if (fields_[i].LengthOf > 0) {
+      lengthColumn_ = static_cast<int>(i) + 1;
+      lengthSource_ = fields_[i].LengthOf;
+    }
+}
+
+bool GridModel::isAbsentColumn(int col) const {
+  // With a layout shown: a column declared absent, or one past its fields (a layout of fewer
+  // fields than the grid's columns).
+  if (fields_.empty() || col < 1 || col >= cols_) return false;
+  const ot::Field* field = fieldOf(col);
+  return !field || field->Kind == ot::FieldKind::Absent;
+}
+
+QString GridModel::fixedReason(int col) const {
+  if (isAbsentColumn(col)) return kAbsentColumn;
+  if (col == lengthColumn_)
+    return QStringLiteral("%1随文字而定: 保存时写入文字的字节数, 不能直接输入")
+        .arg(headerData(col, Qt::Horizontal).toString());
+  return {};
 }
 
 const ot::Field* GridModel::fieldOf(int col) const {
@@ -293,6 +322,8 @@ void GridModel::alignCompare() {
 
 QColor GridModel::compareMarkColor() { return QColor(0xff, 0xe4, 0x8a); }
 
+QColor GridModel::absentColor() { return QApplication::palette().color(QPalette::Disabled, QPalette::Window); }
+
 bool GridModel::differsFromCompared(int col, int row) const {
   return compare_ && ot::CellDiffers(*grid_, *compare_, compareRows_, col, row);
 }
@@ -304,6 +335,8 @@ QColor GridModel::markBackground(ot::StoreKind kind) {
 QColor GridModel::markForeground(ot::StoreKind kind) {
   return kind == ot::StoreKind::Refused ? QColor(0xa0, 0x00, 0x00) : QColor(0x8a, 0x4b, 0x00);
 }
+
+QString GridModel::hexText(const QString& decimal) { return ToHex(decimal); }
 
 QString GridModel::displayText(int col, int row) const {
   const std::string_view cell = grid_->Cells(col, row);

@@ -59,6 +59,16 @@ class GridModel : public QAbstractTableModel {
   void setFields(std::vector<ot::Field> fields, bool cutsLongTexts);
   // The field behind a column, or nullptr.
   const ot::Field* fieldOf(int col) const;
+  // The column that shows the length of another column's text (the message length, which
+  // Save computes), and that text's column; -1 when the fields have none.
+  int lengthColumn() const { return lengthColumn_; }
+  int lengthSource() const { return lengthSource_; }
+  // Whether column COL is one the layout shown does not have.
+  bool isAbsentColumn(int col) const;
+  // Whether nothing may be typed into column COL (it follows another, or the layout lacks it),
+  // and why, for the status bar.
+  bool isFixedColumn(int col) const { return col == lengthColumn_ || isAbsentColumn(col); }
+  QString fixedReason(int col) const;
   // How Save stores core cell (col, row); AsTyped outside the fields' cells.
   ot::CellStore storeOf(int col, int row) const;
   // Whether core cell (col, row) is drawn marked (refused or stored differently).
@@ -115,6 +125,8 @@ class GridModel : public QAbstractTableModel {
   const ot::RowAlignment& compareRows() const { return compareRows_; }
   // The background of a cell that differs from the compared file's.
   static QColor compareMarkColor();
+  // The background of a cell of a column the layout shown does not have.
+  static QColor absentColor();
   // Whether core data cell (col, row) differs from the compared file's (false without one).
   bool differsFromCompared(int col, int row) const;
   // The background and text colours of a cell marked `kind` (not AsTyped).
@@ -122,10 +134,14 @@ class GridModel : public QAbstractTableModel {
   static QColor markForeground(ot::StoreKind kind);
   // The text core cell (col, row) shows (decoded; in hexadecimal in a hexadecimal column).
   QString displayText(int col, int row) const;
+  // A decimal number as a hexadecimal column shows it ("0x1F", "-0x1F"); other texts as they are.
+  static QString hexText(const QString& decimal);
 
  signals:
   void refused(const QString& text);
   void reshaped();
+  // Cells were written by a step of the history (done or undone): they hold their new texts.
+  void cellsWritten(const std::vector<ot::CellChange>& changes);
 
  private:
   ot::StringGrid* grid_;
@@ -138,6 +154,8 @@ class GridModel : public QAbstractTableModel {
   EditSink sink_;
   std::vector<ot::Field> fields_;
   bool cutsLongTexts_ = true;
+  int lengthColumn_ = -1;
+  int lengthSource_ = -1;
   // Chooses the rows shown from the core grid as it stands; resetRows does so as a reset of
   // the views (after a new sort or new filters).
   void chooseRows();

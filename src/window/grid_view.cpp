@@ -251,6 +251,18 @@ QModelIndex GridView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifier
   return current;
 }
 
+bool GridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+  // A key typed or a double click on a cell of an editable grid that takes no typing is said,
+  // not ignored.
+  constexpr EditTriggers kTyping = DoubleClicked | EditKeyPressed | AnyKeyPressed;
+  if (index.isValid() && index.column() > 0 && (trigger & kTyping) && model_->editable() &&
+      !(model_->flags(index) & Qt::ItemIsEditable)) {
+    emit editRefused(index.column());
+    return false;
+  }
+  return QTableView::edit(index, trigger, event);
+}
+
 void GridView::scrollTo(const QModelIndex& index, ScrollHint hint) {
   if (index.column() > 0) QTableView::scrollTo(index, hint);
 }

@@ -43,9 +43,12 @@ class GridView : public QTableView {
   void commitEdit();
   // Makes core cell (col, row) current and scrolls it into view.
   void showCell(int col, int row);
+  using QTableView::edit;
 
  signals:
   void cellPressed(int col, int row);
+  // The user tried to type into a cell of column COL that takes no typing.
+  void editRefused(int col);
   // A left press on a column's title (not on the grip between two titles).
   void titlePressed(int col);
 
@@ -55,6 +58,7 @@ class GridView : public QTableView {
   QRect visualRect(const QModelIndex& index) const override;
   void resizeEvent(QResizeEvent* event) override;
   QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+  bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
   void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
  private:

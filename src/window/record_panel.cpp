@@ -71,7 +71,8 @@ struct FieldLine {
   QString tip;
 };
 
-// The line of a field: what the record holds, and what Save would make of the cell now.
+// The line of a field: what the record holds, and what Save would make of the cell now. A
+// record of no bytes is an entry added since the file was read: nothing to differ from.
 FieldLine LineOf(const ot::Field& field, std::span<const uint8_t> record, const std::string& cell,
                  bool cutsLongTexts) {
   FieldLine line;
@@ -81,6 +82,10 @@ FieldLine LineOf(const ot::Field& field, std::span<const uint8_t> record, const 
   line.width = hasBytes ? QString::number(field.Width) : QStringLiteral("—");
   line.bytes = hasBytes ? Hex(Part(record, field.Offset, field.Width)) : QStringLiteral("—");
   line.tip = FieldFacts(field);
+  if (field.Kind == ot::FieldKind::Absent) {
+    line.value = QStringLiteral("(此版本没有这一栏)");
+    return line;
+  }
   if (field.Kind == ot::FieldKind::None) {
     line.value = QStringLiteral("(保存时不读取这一栏)");
     return line;
@@ -98,7 +103,7 @@ FieldLine LineOf(const ot::Field& field, std::span<const uint8_t> record, const 
   line.value = Decode(now);
   if (store.Kind == ot::StoreKind::Differently)
     line.value += QStringLiteral("  (输入: %1)").arg(Decode(cell));
-  if (ot::FieldText(field, record) != now) {
+  if (!record.empty() && ot::FieldText(field, record) != now) {
     line.state = QStringLiteral("已修改");
     line.mark = kChanged;
   }
@@ -149,12 +154,20 @@ void RecordPanel::showRecord(const ot::TEditorState& state, const TablePage* pag
   const ot::CellPos current = page->currentCell();
   const int row = current.Row >= 1 ? current.Row : 1;
   const ot::TableUnit* unit = state.UnitOfPage(page->index());
-  const auto bytes = unit ? unit->RecordBytes(state, row) : std::nullopt;
-  if (!bytes) return showNothing(QStringLiteral("第 %1 行没有对应的记录").arg(row));
-  const std::span<const uint8_t> record = *bytes;
-  caption_->setText(QStringLiteral("第 %1 行的记录, %2 字节 (解扰后, 取自上次打开或保存)")
-                        .arg(row)
-                        .arg(record.size()));
+  if (!unit) return showNothing(QStringLiteral("这一页没有表格"));
+  // The record the row shows: entries move as others are inserted and deleted, and one added
+  // since the file was read has no bytes in it yet.
+  const int recordRow = page->recordOf(row);
+  const bool added = recordRow == 0 && state.GridOfPage(page->index())->Contains(0, row);
+  const auto bytes = recordRow >= 1 ? unit->RecordBytes(state, recordRow) : std::nullopt;
+  if (!bytes && !added) return showNothing(QStringLiteral("第 %1 行没有对应的记录").arg(row));
+  const std::span<const uint8_t> record = bytes ? *bytes : std::span<const uint8_t>();
+  if (added)
+    caption_->setText(QStringLiteral("第 %1 行是新条目: 文件里还没有它的字节, 下面是保存时将写入的值").arg(row));
+  else
+    caption_->setText(QStringLiteral("第 %1 行的记录, %2 字节 (解扰后, 取自上次打开或保存)")
+                          .arg(row)
+                          .arg(record.size()));
 
   // One line per field, then the bytes of the record no field covers.
   const ot::StringGrid& grid = *state.GridOfPage(page->index());
@@ -176,7 +189,7 @@ void RecordPanel::showRecord(const ot::TEditorState& state, const TablePage* pag
     gap.offset = QString::number(start);
     gap.width = QString::number(length);
     gap.bytes = Hex(record.subspan(start, length));
-    gap.value = QStringLiteral("保存时保持不变");
+    gap.value = unit->KeepsUncoveredBytes() ? QStringLiteral("保存时保持不变") : QStringLiteral("保存时写入 00");
     lines.push_back(gap);
   }
   fields_->setRowCount(static_cast<int>(lines.size()));

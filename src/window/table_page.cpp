@@ -26,6 +26,7 @@
 
 #include "frame/cell_editing.h"
 #include "frame/cp936.h"
+#include "frame/intconv.h"
 #include "frame/stored_values.h"
 #include "frame/table_unit.h"
 #include "window/cell_delegate.h"
@@ -157,6 +158,8 @@ void TablePage::buildGrid() {
   view_->frozenView()->setItemDelegate(new CellDelegate(model, view_->frozenView()));
   connect(model, &GridModel::refused, this,
           [this](const QString&) { emit statusMessage(kUnencodableText); });
+  connect(view_, &GridView::editRefused, this,
+          [this](int col) { emit statusMessage(this->model()->fixedReason(col)); });
   if (page_ == ot::kItemPage) {
     view_->setToolTip(QStringLiteral("About"));
     model->setCellToolTip(QStringLiteral("About"));
@@ -182,6 +185,7 @@ void TablePage::buildGrid() {
   connect(model, &QAbstractItemModel::modelReset, this, &TablePage::cellsChanged);
   // A grid of another shape gets the design widths from its view first.
   connect(model, &GridModel::reshaped, this, &TablePage::sizeColumns);
+  connect(model, &GridModel::cellsWritten, this, &TablePage::fitNumbers);
   connect(model, &GridModel::reshaped, this, &TablePage::placeFilterBoxes);
   connect(model, &QAbstractItemModel::modelReset, this, &TablePage::rowsShownChanged);
   connect(view_, &GridView::titlePressed, this, &TablePage::cycleSort);
@@ -248,7 +252,7 @@ void TablePage::insertEntry(bool after) {
   for (std::string& c : unit->BlankRow()) cells.push_back(std::move(c));
   cells.resize(static_cast<size_t>(grid.ColCount()));
   stack_->push(new RowsChangeCommand(model(), {true, {row}, {std::move(cells)}},
-                                     QStringLiteral("插入条目")));
+                                     QStringLiteral("插入条目"), &rowRecords_));
   view_->showCell(std::max(1, cell.Col), row);
   emit statusMessage(QStringLiteral("已插入第 %1 条").arg(row));
 }
@@ -268,7 +272,7 @@ void TablePage::deleteEntries() {
   ot::RowsChange removal = ot::RemovalOf(model()->grid(), std::move(rows));
   const size_t count = removal.Rows.size();
   const int next = removal.Rows.front();
-  stack_->push(new RowsChangeCommand(model(), std::move(removal), QStringLiteral("删除条目")));
+  stack_->push(new RowsChangeCommand(model(), std::move(removal), QStringLiteral("删除条目"), &rowRecords_));
   view_->showCell(1, std::min(next, model()->recordCount()));
   emit statusMessage(QStringLiteral("已删除 %1 条").arg(count));
 }
@@ -300,6 +304,9 @@ void TablePage::setHexColumn(int col, bool hex) {
   if (!model()->isNumberColumn(col) || col < 1) return;
   view_->commitEdit();
   model()->setHexColumn(col, hex);
+  // "0xFF" is wider than "255".
+  if (const int width = numbersWidth(col, nullptr); view_->columnWidth(col) < width)
+    view_->setColumnWidth(col, width);
 }
 
 FilterRow* TablePage::buildFilterRow() {
@@ -561,7 +568,10 @@ void TablePage::updateFields() {
   } else {
     const std::span<const ot::Field> fields = unit->Columns(state_);
     model()->setFields({fields.begin(), fields.end()}, ot::CutsLongTexts(*unit));
-    model()->setNumberColumns(unit->NumberColumns(state_));
+    std::vector<int> numbers = unit->NumberColumns(state_);
+    // A length sorts and filters as a number.
+    if (model()->lengthColumn() >= 1) numbers.push_back(model()->lengthColumn());
+    model()->setNumberColumns(std::move(numbers));
   }
   if (layout != sizedLayout_) {
     sizedLayout_ = layout;
@@ -595,27 +605,75 @@ int TablePage::cellWidth(const QString& text) const {
   return cell + GridView::kGridLine;
 }
 
+int TablePage::numbersWidth(int col, const std::vector<int>* rows) const {
+  // The texts of the most characters are the widest (the digits of a grid's font are about
+  // equally wide): those are measured, a few of them.
+  const GridModel* m = model();
+  const ot::StringGrid& grid = m->grid();
+  const bool hex = m->isHexColumn(col);
+  constexpr size_t kMeasured = 8;
+  std::vector<QString> widest;
+  auto consider = [&](const QString& text) {
+    if (!widest.empty() && text.size() < widest.front().size()) return;
+    if (!widest.empty() && text.size() > widest.front().size()) widest.clear();
+    if (widest.size() < kMeasured && std::find(widest.begin(), widest.end(), text) == widest.end())
+      widest.push_back(text);
+  };
+  auto shown = [hex](int64_t value) {
+    return hex ? GridModel::hexText(QString::number(value)) : QString::number(value);
+  };
+  // The values the field holds (a length Save computes holds what its bytes can count).
+  ot::ValueRange range{0, 0};
+  if (const ot::Field* field = m->fieldOf(col); field && field->IsNumber())
+    range = ot::RangeOf(*field);
+  else if (field && field->Kind == ot::FieldKind::None && field->Width > 0)
+    range = ot::RangeOf(ot::UnsignedField({}, 0, field->Width));
+  consider(shown(range.Min));
+  consider(shown(range.Max));
+  // A value inside the range is shown no wider than its ends; only the other cells (typed
+  // beyond it, or not numbers at all) are decoded and measured.
+  const size_t rangeText = std::max(std::to_string(range.Min).size(), std::to_string(range.Max).size());
+  auto visit = [&](int r) {
+    if (!grid.Contains(col, r)) return;
+    const std::string_view cell = grid.Cells(col, r);
+    if (cell.size() <= rangeText) {
+      const std::optional<int32_t> value = ot::TryStrToInt(cell);
+      if (value && *value >= range.Min && *value <= range.Max) return;
+    }
+    consider(m->displayText(col, r));
+  };
+  if (rows) {
+    for (int r : *rows) visit(r);
+  } else {
+    for (int r = 1; r < grid.RowCount(); ++r) visit(r);
+  }
+  int width = 0;
+  for (const QString& text : widest) width = std::max(width, cellWidth(text));
+  return width;
+}
+
+void TablePage::fitNumbers(const std::vector<ot::CellChange>& changes) {
+  std::map<int, std::vector<int>> rowsOf;
+  for (const ot::CellChange& c : changes)
+    if (c.Col >= 1 && model()->isNumberColumn(c.Col)) rowsOf[c.Col].push_back(c.Row);
+  for (const auto& [col, rows] : rowsOf)
+    if (const int width = numbersWidth(col, &rows); view_->columnWidth(col) < width)
+      view_->setColumnWidth(col, width);
+}
+
 void TablePage::sizeColumns() {
   // The design widths, widened so that no number is cut: a number column is as wide as its
-  // title and the widest value its field holds, the number column as its largest row
-  // number. Text columns keep their design widths.
+  // title, the widest value its field holds and the widest number it holds now, the number
+  // column as its largest row number. Text columns keep their design widths.
   const GridModel* m = model();
   const ColumnWidths& design = view_->columnWidths();
   QHeaderView* header = view_->horizontalHeader();
-  // Most fields share their smallest and largest values (0, 255, 65535): each is measured once.
-  std::map<int64_t, int> widths;
-  auto widthOf = [&](int64_t value) {
-    auto [it, added] = widths.try_emplace(value, 0);
-    if (added) it->second = cellWidth(QString::number(value));
-    return it->second;
-  };
   for (int c = 0; c < m->columnCount(); ++c) {
     int width = design(c);
     if (c == 0 && sizedLayout_ >= 0) {
-      width = std::max(width, widthOf(m->rowCount()));
-    } else if (const ot::Field* field = m->fieldOf(c); field && field->IsNumber()) {
-      const ot::ValueRange range = ot::RangeOf(*field);
-      width = std::max({width, header->sectionSizeHint(c), widthOf(range.Min), widthOf(range.Max)});
+      width = std::max(width, cellWidth(QString::number(m->rowCount())));
+    } else if (c >= 1 && m->isNumberColumn(c)) {
+      width = std::max({width, header->sectionSizeHint(c), numbersWidth(c, nullptr)});
     }
     if (view_->columnWidth(c) != width) view_->setColumnWidth(c, width);
   }
@@ -647,13 +705,19 @@ bool TablePage::goToMark(bool forward) {
 
 void TablePage::startAfresh() {
   opened_ = true;
+  rowRecords_.reset(model()->recordCount());
   sizedLayout_ = -2;  // the columns take the layout's widths again
   stack_->clear();
   stack_->setClean();
   refreshFromState();
 }
 
-void TablePage::markSaved() { stack_->setClean(); }
+void TablePage::markSaved() {
+  stack_->setClean();
+  rowRecords_.reset(model()->recordCount());
+}
+
+int TablePage::recordOf(int row) const { return variableRows() ? rowRecords_.recordOf(row) : row; }
 
 void TablePage::commitEdit() { view_->commitEdit(); }
 
@@ -666,9 +730,35 @@ ot::CellPos TablePage::currentCell() const {
 void TablePage::showCell(int col, int row) { view_->showCell(col, row); }
 
 void TablePage::pushChanges(std::vector<ot::CellChange> changes, const QString& text) {
-  std::erase_if(changes, [](const ot::CellChange& c) { return c.Before == c.After; });
+  // Nothing is written into a column that takes no typing (a paste or a clear may span one);
+  // a length follows its text in the same step.
+  std::erase_if(changes, [this](const ot::CellChange& c) {
+    return c.Before == c.After || model()->isFixedColumn(c.Col);
+  });
+  if (const int length = model()->lengthColumn(); length >= 1) {
+    std::map<int, size_t> lengths;  // row -> the length of its text after the step
+    for (const ot::CellChange& c : changes)
+      if (c.Col == model()->lengthSource()) lengths[c.Row] = c.After.size();
+    const ot::StringGrid& grid = model()->grid();
+    for (const auto& [row, size] : lengths) {
+      std::string after = std::to_string(size);
+      if (grid.Contains(length, row) && grid.Cells(length, row) != after)
+        changes.push_back({length, row, std::string(grid.Cells(length, row)), std::move(after)});
+    }
+  }
   if (changes.empty()) return;
   stack_->push(new CellChangeCommand(model(), std::move(changes), text));
+}
+
+void TablePage::settleFixedCells(ot::StringGrid& grid) const {
+  for (int c = 1; c < grid.ColCount(); ++c) {
+    if (!model()->isAbsentColumn(c)) continue;
+    for (int r = 1; r < grid.RowCount(); ++r) grid.Cells(c, r).clear();
+  }
+  const int length = model()->lengthColumn();
+  const int text = model()->lengthSource();
+  if (length >= 1 && length < grid.ColCount() && text < grid.ColCount())
+    for (int r = 1; r < grid.RowCount(); ++r) grid.Cells(length, r) = std::to_string(grid.Cells(text, r).size());
 }
 
 void TablePage::runCorrection(const ot::RememberedCell& cell, void (*command)(ot::TEditorState&)) {
@@ -863,6 +953,8 @@ void TablePage::importText(std::string_view csv, const QString& text) {
     throw;
   }
   ot::StringGrid after = m->grid();
+  // What the text gave columns that take no typing is not kept.
+  settleFixedCells(after);
   if (before.RowCount() == after.RowCount()) {
     // The same shape: the step holds only the cells that changed.
     std::vector<ot::CellChange> changes;
@@ -873,6 +965,6 @@ void TablePage::importText(std::string_view csv, const QString& text) {
     m->grid() = std::move(before);
     pushChanges(std::move(changes), text);
   } else {
-    stack_->push(new GridReplaceCommand(m, std::move(before), std::move(after), text));
+    stack_->push(new GridReplaceCommand(m, std::move(before), std::move(after), text, &rowRecords_));
   }
 }

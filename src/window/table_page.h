@@ -16,6 +16,7 @@
 #include "frame/grid_search.h"
 #include "frame/gridtext.h"
 #include "frame/row_view.h"
+#include "window/grid_history.h"
 #include "window/grid_view.h"
 
 class GridModel;
@@ -63,6 +64,9 @@ class TablePage : public QWidget {
   void startAfresh();
   // After a save of the page: what is there now is what the file holds.
   void markSaved();
+  // The record of the file last opened or saved that data row ROW shows (the unit's row of
+  // it), 0 for an entry added since; on a table of fixed records, ROW itself.
+  int recordOf(int row) const;
   // Ends an edit in place, keeping what was typed.
   void commitEdit();
   // The current cell (core grid numbers), or (-1, -1).
@@ -154,9 +158,16 @@ class TablePage : public QWidget {
                              QWidget* parent);
   void onEditTyped(EditLink& link, const QString& text);
   void searchMessages(bool forward);
+  // Empties the cells of the columns the layout lacks and sets every length to its text's.
+  void settleFixedCells(ot::StringGrid& grid) const;
   // Gives the model the fields of the layout shown; a new layout sizes the columns.
   void updateFields();
   void sizeColumns();
+  // The width number column COL needs to show whole the widest value its field holds and the
+  // widest of ROWS' cells (all rows when ROWS is null), in the form the column shows.
+  int numbersWidth(int col, const std::vector<int>* rows) const;
+  // Widens the number columns whose cells the changes wrote where a number would be cut.
+  void fitNumbers(const std::vector<ot::CellChange>& changes);
   // The width a cell needs to show TEXT whole in the view's font.
   int cellWidth(const QString& text) const;
 
@@ -167,6 +178,7 @@ class TablePage : public QWidget {
   std::vector<std::unique_ptr<EditLink>> edits_;
   std::vector<ButtonLink> buttons_;
   FilterRow* filterRow_ = nullptr;
+  RowRecords rowRecords_;  // the message entries' records, as entries move
   bool opened_ = false;
   int sizedLayout_ = -1;  // the layout the column widths were set for
   int columnsFor_ = -1;   // the column count the column state was set for

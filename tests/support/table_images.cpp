@@ -195,6 +195,10 @@ std::vector<ExpectedDifference> ChangeAtRandom(TableImage& image, uint32_t seed,
         d.b = Letters(random, static_cast<size_t>(Uniform(random, 0, static_cast<int>(end - begin))));
       } while (d.b == d.a);
       PutText(plain, at, end - begin, d.b);
+      // A message shows its text's length beside it (the column before it), which follows.
+      if (file.size == 0 && d.a.size() != d.b.size())
+        expected.push_back({row, d.record, col - 1, std::string(fields[static_cast<size_t>(col) - 2].Title),
+                            std::to_string(d.a.size()), std::to_string(d.b.size())});
     } else {
       d.a = NumberText(plain, at, f);
       const size_t byte = at + static_cast<size_t>(Uniform(random, 0, f.Width - 1));

@@ -4,19 +4,26 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTest>
 #include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTableWidget>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
 #include "frame/editor_state.h"
 #include "frame/schema.h"
 #include "support/support.h"
+#include "support/table_images.h"
 #include "window/grid_model.h"
 #include "window/grid_view.h"
 #include "window/record_panel.h"
@@ -89,6 +96,91 @@ TEST(Columns, NoNumberIsCutInAnyLayout) {
   });
 }
 
+// Whether every number the column shows fits it whole, row by row over the whole grid (the
+// width the view's delegate asks for each cell's text, and the grid line).
+void ExpectNumbersWhole(TablePage* page, int col) {
+  GridView* view = page->view();
+  QStyleOptionViewItem option;
+  option.initFrom(view);
+  option.widget = view;
+  option.font = view->font();
+  option.fontMetrics = QFontMetrics(option.font);
+  option.features = QStyleOptionViewItem::HasDisplay;
+  QString widest;
+  for (int r = 0; r < page->model()->rowCount(); ++r) {
+    const QString text = page->model()->index(r, col).data().toString();
+    if (text.size() > widest.size()) widest = text;
+  }
+  option.text = widest;
+  const int needed = view->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), view).width() + 1;
+  EXPECT_GE(view->columnWidth(col), needed) << "column " << col << ": " << widest.toStdString();
+}
+
+// No number is cut: shown in hexadecimal, typed or pasted beyond its field's range, or with
+// the columns of another layout of the page opened before.
+TEST(Columns, NoNumberIsCutInHexadecimalTypedOrAfterAnotherLayout) {
+  Window w;
+  ottest::TempDir dir;
+  auto open = [&](const char* label) {
+    for (const ottest::LayoutFile& f : ottest::EveryLayout())
+      if (std::string(f.label) == label) {
+        const std::string path = dir.File(f.fileName);
+        ottest::WriteFile(path, ottest::BuildTable(f, 5).Stored());
+        w.port.answers = {path};
+        w.form.OpenBtnClick();
+        QCoreApplication::processEvents();
+        return w.form.tablePage(f.page);
+      }
+    return static_cast<TablePage*>(nullptr);
+  };
+  for (const char* labels : {"Item.bmd 688132,Item.bmd 38916", "Gate.bmd 900,Gate.bmd 2304",
+                             "Skill.bmd 15364,Skill.bmd 13316", "Gate.bmd 2304,Gate.bmd 900"}) {
+    SCOPED_TRACE(labels);
+    const QStringList pair = QString::fromLatin1(labels).split(u',');
+    TablePage* page = open(pair[0].toLatin1().constData());
+    ASSERT_NE(page, nullptr);
+    GridModel* m = page->model();
+    ot::StringGrid& grid = m->grid();
+    // Every number column in hexadecimal, the widest values of each field in its first rows.
+    auto widest = [&] {
+      for (int c = 1; c < m->columnCount(); ++c) {
+        const ot::Field* f = m->fieldOf(c);
+        if (!f || !f->IsNumber()) continue;
+        const ot::ValueRange range = ot::RangeOf(*f);
+        grid.Cells(c, 1) = std::to_string(range.Min);
+        grid.Cells(c, 2) = std::to_string(range.Max);
+        grid.Cells(c, 3) = std::to_string(range.Max / 3 * 2 + 1);
+      }
+      w.form.refreshFromState();
+    };
+    widest();
+    for (int c = 1; c < m->columnCount(); ++c)
+      if (m->isNumberColumn(c)) page->setHexColumn(c, true);
+    for (int c = 0; c < m->columnCount(); ++c)
+      if (m->isNumberColumn(c)) ExpectNumbersWhole(page, c);
+    page = open(pair[1].toLatin1().constData());
+    widest();
+    for (int c = 0; c < m->columnCount(); ++c)
+      if (m->isNumberColumn(c)) ExpectNumbersWhole(page, c);
+    // Typed and pasted beyond the field's range.
+    int byte = -1;
+    for (int c = 1; c < m->columnCount() && byte < 0; ++c)
+      if (m->fieldOf(c) && m->fieldOf(c)->IsNumber() && m->fieldOf(c)->Width == 1) byte = c;
+    ASSERT_GE(byte, 1);
+    page->setHexColumn(byte, false);
+    ASSERT_TRUE(m->setData(m->index(4, byte), QStringLiteral("2700000")));
+    ExpectNumbersWhole(page, byte);
+    page->view()->setCurrentIndex(m->index(5, byte + 1));
+    QGuiApplication::clipboard()->setText(QStringLiteral("-2147483648"));
+    w.Find<QAction>("Paste1")->trigger();
+    ExpectNumbersWhole(page, byte + 1);
+    page->undoStack()->undo();
+    page->undoStack()->undo();
+    page->undoStack()->redo();
+    ExpectNumbersWhole(page, byte);
+  }
+}
+
 // Each title's tooltip tells its field: offset, width, kind and the values stored as typed.
 TEST(Columns, TitlesTellTheirField) {
   Window w;
@@ -100,7 +192,7 @@ TEST(Columns, TitlesTellTheirField) {
       const ot::Field& f = fields[i];
       const QString tip = model->headerData(int(i) + 1, Qt::Horizontal, Qt::ToolTipRole).toString();
       EXPECT_TRUE(tip.startsWith(model->headerData(int(i) + 1, Qt::Horizontal).toString() + '\n')) << tip.toStdString();
-      if (f.Kind == ot::FieldKind::None) continue;
+      if (f.Kind == ot::FieldKind::None || f.Kind == ot::FieldKind::Absent) continue;
       EXPECT_TRUE(tip.contains(QStringLiteral("偏移 %1, 宽 %2 字节, %3")
                                    .arg(f.Offset)
                                    .arg(f.Width)
@@ -222,6 +314,84 @@ TEST(Columns, InspectorMarksValuesThatDifferFromTheBytes) {
     EXPECT_EQ(table->item(0, RecordPanel::kState)->text(), "");
     EXPECT_EQ(table->currentRow(), 1);  // the current cell's field
   }
+}
+
+// On the message page the inspector describes the file Save would write now, and after a Save
+// the file just written: no "已修改" for saved bytes, entries found where inserting and deleting
+// moved them (never listed as bytes outside the records), and the spare byte said to be
+// written as 00, as Save writes it.
+TEST(Columns, InspectorFollowsTheMessageEntriesThroughSaveInsertAndDelete) {
+  ottest::TempDir dir;
+  Window w;
+  w.Find<QAction>("RecordView1")->trigger();
+  QTableWidget* table = w.Find<QTableWidget>("RecordFieldTable");
+  const std::string header(28, 'h');
+  TablePage* page = OpenCase(w, dir, {ot::kMessagePage, -1, "message"},
+                             ottest::MessageFileBytes(header, {{1, 2, "one", 0x55},
+                                                               {3, 4, "two", 0x55},
+                                                               {5, 6, "three", 0x55}}));
+  GridModel* m = page->model();
+  auto line = [&](const QString& title) {
+    for (int r = 0; r < table->rowCount(); ++r)
+      if (table->item(r, RecordPanel::kTitle)->text() == title) return r;
+    return -1;
+  };
+  auto show = [&](int row) {
+    page->showCell(4, row);
+    QCoreApplication::processEvents();
+  };
+  const int text = 3;  // the text's line: serial, type, length, text
+  show(2);
+  const int spare = line(U("(没有栏对应的字节)"));
+  ASSERT_GE(spare, 0);
+  EXPECT_EQ(table->item(spare, RecordPanel::kOffset)->text(), "3");
+  EXPECT_EQ(table->item(spare, RecordPanel::kBytes)->text(), "55");
+  EXPECT_EQ(table->item(spare, RecordPanel::kValue)->text(), U("保存时写入 00"));
+
+  ASSERT_TRUE(m->setData(m->cellIndex(4, 2), QStringLiteral("TWO!")));
+  show(2);
+  EXPECT_EQ(table->item(text, RecordPanel::kState)->text(), U("已修改"));
+  wintest::SaveThroughWindow(w, dir);
+  show(2);
+  EXPECT_EQ(table->item(text, RecordPanel::kState)->text(), "");
+  EXPECT_EQ(table->item(text, RecordPanel::kBytes)->text(), Hex("TWO!"));
+  EXPECT_EQ(table->item(line(U("(没有栏对应的字节)")), RecordPanel::kBytes)->text(), "00");
+  EXPECT_TRUE(w.form.recordViewText().startsWith("0000  " + Hex(std::string("\x03\x04\x04\x00TWO!", 8))))
+      << w.form.recordViewText().toStdString();
+
+  // An entry inserted before the second: the rows after it show their own entries; the new
+  // one has no bytes yet; only the header lies outside the entries.
+  page->showCell(1, 2);
+  w.Find<QAction>("InsertEntryBefore1")->trigger();
+  ASSERT_EQ(m->recordCount(), 4);
+  for (const auto& [row, bytes] : std::vector<std::pair<int, std::string>>{
+           {1, std::string("\x01\x02\x03\x00one", 7)},
+           {3, std::string("\x03\x04\x04\x00TWO!", 8)},
+           {4, std::string("\x05\x06\x05\x00three", 9)}}) {
+    SCOPED_TRACE(row);
+    show(row);
+    const QString dump = w.form.recordViewText();
+    EXPECT_TRUE(dump.startsWith("0000  " + Hex(bytes.substr(0, 8)))) << dump.toStdString();
+    EXPECT_TRUE(dump.contains(U("记录之外的字节")));
+    EXPECT_TRUE(dump.contains(QStringLiteral("\n0 (0x0), 28 字节: ")));
+    EXPECT_EQ(dump.count(QStringLiteral(" 字节: ")), 1) << dump.toStdString();
+    EXPECT_EQ(table->item(text, RecordPanel::kState)->text(), "");
+  }
+  show(2);
+  EXPECT_TRUE(w.Find<QLabel>("RecordCaption")->text().contains(U("新条目"))) << w.Find<QLabel>("RecordCaption")->text().toStdString();
+
+  // The first two deleted: the former third entry is row 2, and no entry is outside.
+  QItemSelection both(m->cellIndex(1, 1), m->cellIndex(1, 2));
+  page->view()->selectionModel()->select(both, QItemSelectionModel::ClearAndSelect);
+  w.Find<QAction>("DeleteEntries1")->trigger();
+  ASSERT_EQ(m->recordCount(), 2);
+  show(2);
+  EXPECT_TRUE(w.form.recordViewText().startsWith("0000  " + Hex(std::string("\x05\x06\x05\x00thre", 8))));
+  EXPECT_EQ(w.form.recordViewText().count(QStringLiteral(" 字节: ")), 1);
+  // Undone, the entries are where they were.
+  page->undoStack()->undo();
+  show(4);
+  EXPECT_TRUE(w.form.recordViewText().startsWith("0000  " + Hex(std::string("\x05\x06\x05\x00thre", 8))));
 }
 
 }  // namespace
@@ -408,6 +578,89 @@ TEST(Columns, TitlesAreMeasuredAnewOnlyWhenTheyOrTheFontChange) {
   larger.setPointSize(larger.pointSize() * 2);
   view.setFont(larger);
   expectSizesOfAPlainHeader();
+}
+
+// The columns a layout lacks (the 97 item layout's 17, 18, 32 and 33) show no value another
+// file left in them: empty and greyed, with the reason as tooltip; nothing can be typed,
+// pasted or cleared into them, and Export Grid as CSV writes what ot-table dump writes.
+TEST(Columns, ColumnsALayoutLacksAreEmptyGreyedAndNeverExported) {
+  Window w;
+  ottest::TempDir dir;
+  const ot::TableUnit& unit = *w.form.state().UnitOfPage(ot::kItemPage);
+  LayoutCase kor{}, old{};
+  for (const LayoutCase& c : EveryLayout(w.form.state())) {
+    if (c.page != ot::kItemPage) continue;
+    const int32_t size = unit.Layouts()[size_t(c.layout)].FileSize;
+    if (size == 688132) kor = c;
+    if (size == 32772) old = c;
+  }
+  ASSERT_FALSE(kor.name.empty() || old.name.empty());
+  OpenCase(w, dir, kor, ottest::PatternBytes(688132, 9));
+  // Names of ASCII letters, which the CSV's UTF-8 can hold.
+  const std::string path = dir.File("Old.bmd");
+  for (const ottest::LayoutFile& f : ottest::EveryLayout())
+    if (f.page == ot::kItemPage && f.size == 32772) ottest::WriteFile(path, ottest::BuildTable(f, 10).Stored());
+  w.port.answers = {path};
+  w.form.OpenBtnClick();
+  ASSERT_TRUE(w.port.messages.empty());
+  TablePage* page = w.form.tablePage(ot::kItemPage);
+  GridModel* m = page->model();
+  ASSERT_EQ(m->columnCount(), 34);
+  const std::vector<int> lacking{17, 18, 32, 33};
+  for (int c : lacking) {
+    SCOPED_TRACE(c);
+    for (int r = 0; r < m->rowCount(); ++r) ASSERT_EQ(m->index(r, c).data().toString(), QString()) << r;
+    const QModelIndex cell = m->index(5, c);
+    EXPECT_FALSE(m->flags(cell) & Qt::ItemIsEditable);
+    EXPECT_EQ(cell.data(Qt::ToolTipRole).toString(), U("此版本没有这一栏"));
+    EXPECT_EQ(cell.data(Qt::BackgroundRole).value<QColor>(), GridModel::absentColor());
+    EXPECT_TRUE(m->headerData(c, Qt::Horizontal, Qt::ToolTipRole).toString().contains(U("此版本没有这一栏")));
+  }
+  // Typed, pasted and cleared: the cells stay empty and the status bar says why.
+  GridView* view = page->view();
+  view->setFocus();
+  view->setCurrentIndex(m->index(2, 17));
+  QTest::keyClicks(view, QStringLiteral("12"));
+  QTest::keyClick(view->focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(m->grid().Cells(17, 3), "");
+  EXPECT_EQ(w.StatusMessage(), U("此版本没有这一栏"));
+  view->selectionModel()->select(QItemSelection(m->index(0, 16), m->index(3, 19)),
+                                 QItemSelectionModel::ClearAndSelect);
+  QGuiApplication::clipboard()->setText(QStringLiteral("7"));
+  w.Find<QAction>("Paste1")->trigger();
+  EXPECT_EQ(m->grid().Cells(16, 1), "7");
+  for (int r = 1; r <= 4; ++r)
+    for (int c : {17, 18}) EXPECT_EQ(m->grid().Cells(c, r), "") << c << ", " << r;
+  w.Find<QAction>("Undo1")->trigger();
+
+  w.port.answers = {dir.File("grid.csv")};
+  w.Find<QAction>("ExportCsv1")->trigger();
+  const ottest::CliResult dump = ottest::RunCli({"dump", path});
+  ASSERT_EQ(dump.status, 0) << dump.err;
+  EXPECT_EQ(ottest::ReadFile(dir.File("grid.csv")), dump.out);
+
+  // Every layout, opened after all the others: the columns it has no field for are the
+  // greyed ones (the skill table's 99B+ layout fills 15 of the grid's 23 columns).
+  std::map<std::string, std::vector<int>> greyed;
+  for (const ottest::LayoutFile& f : ottest::EveryLayout()) {
+    SCOPED_TRACE(f.label);
+    const std::string file = dir.File(f.fileName);
+    ottest::WriteFile(file, ottest::BuildTable(f, 3).Stored());
+    w.port.answers = {file};
+    w.form.OpenBtnClick();
+    GridModel* model = w.form.tablePage(f.page)->model();
+    std::vector<int>& cols = greyed[f.label];
+    for (int c = 1; c < model->columnCount(); ++c) {
+      if (model->index(0, c).data(Qt::ToolTipRole).toString() != U("此版本没有这一栏")) continue;
+      cols.push_back(c);
+      EXPECT_FALSE(model->flags(model->index(0, c)) & Qt::ItemIsEditable);
+      for (int r = 0; r < model->rowCount(); ++r) ASSERT_EQ(model->grid().Cells(c, r + 1), "") << c << ", " << r;
+    }
+  }
+  EXPECT_EQ(greyed["Item.bmd 32772"], lacking);
+  EXPECT_EQ(greyed["Skill.bmd 13316"], (std::vector<int>{15, 16, 17, 18, 19, 20, 21, 22}));
+  for (const auto& [label, cols] : greyed)
+    EXPECT_TRUE(cols.empty() || label == "Item.bmd 32772" || label == "Skill.bmd 13316") << label;
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -535,3 +537,71 @@ TEST(ViewRows, TheNumberColumnStaysBesideItsRowsWhenAFilterIsCleared) {
   }
 }
 
+// The message length follows its text: it shows the byte count Save writes, recomputed as the
+// text changes (typed, pasted, replaced, undone), sorts and filters as a number, and refuses
+// what is typed into it with the reason in the status bar.
+TEST(ViewRows, TheMessageLengthFollowsItsTextAndSortsAndFiltersAsANumber) {
+  ottest::TempDir dir;
+  Window w;
+  const std::string header(28, 'h');
+  const std::string source = dir.File("Message.wtf");
+  const std::vector<std::string> texts{"abc", "tenletters", "ninechars", "twelve chars", "x", "999999999"};
+  ottest::MessageEntries entries;
+  for (size_t i = 0; i < texts.size(); ++i) entries.emplace_back(int(i), 1, texts[i], 0);
+  ottest::WriteFile(source, ottest::MessageFileBytes(header, entries));
+  TablePage* page = Open(w, source, ot::kMessagePage);
+  ASSERT_NE(page, nullptr);
+  GridModel* m = page->model();
+  ASSERT_TRUE(m->isNumberColumn(3));
+
+  page->filterRow()->setText(3, QStringLiteral(">9"));
+  ASSERT_EQ(m->rowCount(), 2);
+  EXPECT_EQ(m->gridRow(0), 2);
+  EXPECT_EQ(m->gridRow(1), 4);
+  page->clearFilters();
+  page->cycleSort(3);
+  std::vector<int> order;
+  for (int r = 0; r < m->rowCount(); ++r) order.push_back(m->gridRow(r));
+  EXPECT_EQ(order, (std::vector<int>{5, 1, 3, 6, 2, 4}));  // 1, 3, 9, 9, 10, 12: ties in file order
+  page->cycleSort(3);
+  page->cycleSort(3);
+
+  // Typed into: refused, with the reason.
+  GridView* view = page->view();
+  view->setFocus();
+  view->setCurrentIndex(m->cellIndex(3, 1));
+  QTest::keyClicks(view, QStringLiteral("99"));
+  QTest::keyClick(view->focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(m->grid().Cells(3, 1), "3");
+  EXPECT_TRUE(w.StatusMessage().contains(U("信息长度"))) << w.StatusMessage().toStdString();
+  EXPECT_EQ(page->undoStack()->count(), 0);
+
+  // The text typed, then pasted over two entries: the lengths follow, one step each.
+  ASSERT_TRUE(m->setData(m->cellIndex(4, 1), U("中文abc")));
+  EXPECT_EQ(m->grid().Cells(3, 1), "7");
+  EXPECT_EQ(m->cellIndex(3, 1).data().toString(), QStringLiteral("7"));
+  view->selectionModel()->select(QItemSelection(m->cellIndex(3, 2), m->cellIndex(4, 3)),
+                                 QItemSelectionModel::ClearAndSelect);
+  QGuiApplication::clipboard()->setText(QStringLiteral("50\tfive5\n60\tsix\n"));
+  w.Find<QAction>("Paste1")->trigger();
+  EXPECT_EQ(m->grid().Cells(4, 2), "five5");
+  EXPECT_EQ(m->grid().Cells(3, 2), "5");
+  EXPECT_EQ(m->grid().Cells(3, 3), "3");
+  EXPECT_EQ(page->undoStack()->count(), 2);
+  page->undoStack()->undo();
+  EXPECT_EQ(m->grid().Cells(3, 2), "10");
+  EXPECT_EQ(m->grid().Cells(3, 3), "9");
+  page->undoStack()->undo();
+  EXPECT_EQ(m->grid().Cells(3, 1), "3");
+  page->undoStack()->redo();
+  page->undoStack()->redo();
+
+  // The grid is what Save writes: exported, it is the dump of the file saved.
+  const std::string saved = SaveThroughWindow(w, dir);
+  ottest::WriteFile(dir.File("saved.wtf"), saved);
+  w.port.answers = {dir.File("grid.csv")};
+  w.Find<QAction>("ExportCsv1")->trigger();
+  const ottest::CliResult dump = ottest::RunCli({"dump", dir.File("saved.wtf")});
+  ASSERT_EQ(dump.status, 0) << dump.err;
+  EXPECT_EQ(ottest::ReadFile(dir.File("grid.csv")), dump.out);
+}
