@@ -512,8 +512,6 @@ TEST_F(Cli, ApplyEditsTextTablesByTheTextFieldRule) {
   const std::string path = dir.File("Text.bmd");
   ottest::WriteFile(path, text.stored);
   std::string grid = RunCli({"dump", path}).out;
-  // The title row is ignored: the layout stays the one opened.
-  grid.replace(0, grid.find("\r\n"), "x,y");
   const std::string long301(301, 'L');
   grid.replace(grid.find("\r\n1,text 0\r\n"), 12, "\r\n1,ab\r\n");
   grid.replace(grid.find("\r\n4,text 3\r\n"), 12, "\r\n4," + long301 + "\r\n");
@@ -873,7 +871,7 @@ TEST_F(MessageCli, ApplyAndExportWriteTheEntriesOfTheGrid) {
       {"unchanged dump", RunCli({"dump", wtf}).out, unchanged,
        "ot-table: changed 0 cells in 0 records and 2 bytes that no cell shows\n"},
       {"rows removed and added, lengths and numbers ignored",
-       "t,t,t,t,t\n9,300,0x10,0,longer text\n,7,8,99,\n,9,10,,新的\n",
+       "编号,信息序号,信息类型,信息长度,信息内容\n9,300,0x10,0,longer text\n,7,8,99,\n,9,10,,新的\n",
        WtfBytes({{44, 16, "longer text", 0}, {7, 8, "", 0}, {9, 10, ottest::Gbk("新的"), 0}}),
        "ot-table: changed 2 cells in 1 record, added 2 records, removed 2 records and 1 byte "
        "that no cell shows\n"},
@@ -912,11 +910,11 @@ TEST_F(MessageCli, RefusalsExitWithTheReasonAndLeaveTheOutput) {
     std::string grid;
     std::string words;
   } cases[] = {
-      {{"apply", wtf, "-", "-o", out}, "t,t,t,t,t\n1,1,1,1,ok\n2,abc,1,1,x\n",
+      {{"apply", wtf, "-", "-o", out}, "编号,信息序号,信息类型,信息长度,信息内容\n1,1,1,1,ok\n2,abc,1,1,x\n",
        "'abc' is not a valid integer value. (row 2, column 1)"},
-      {{"apply", wtf, "-", "-o", out}, "t,t,t,t,t\n1,1,1,1,ok\n2,1,1,1," + std::string(256, 'x') + "\n",
+      {{"apply", wtf, "-", "-o", out}, "编号,信息序号,信息类型,信息长度,信息内容\n1,1,1,1,ok\n2,1,1,1," + std::string(256, 'x') + "\n",
        "第2行的信息内容有256字节"},
-      {{"apply", wtf, "-", "-o", out}, "t,t,t,t,t\n", "至少要有一条信息"},
+      {{"apply", wtf, "-", "-o", out}, "编号,信息序号,信息类型,信息长度,信息内容\n", "至少要有一条信息"},
       {{"export", dir.File("short.wtf"), "-o", out}, "", "文件只有30字节"},
   };
   for (const auto& c : cases) {
@@ -1101,8 +1099,9 @@ TEST(CliDiff, OtherTablesLayoutsFilesAndCommandLinesExitTwo) {
        "cannot compare " + skill + " (Skill.bmd, layout 1.x) with " + gate100 +
            " (Gate.bmd, layout 97 to 99B+)",
        1},
-      {{"diff", gate100, odd}, odd + ": 文件打开出错: 不支持BMD文件类型", 1},
-      {{"diff", odd, gate100}, odd + ": 文件打开出错", 1},
+      // The Open command's message, then a line naming the file and the reason.
+      {{"diff", gate100, odd}, odd + ": 文件打开出错: 不支持BMD文件类型", 2},
+      {{"diff", odd, gate100}, "\not-table: " + odd + ": a .bmd file of 901 bytes", 2},
       {{"diff", strange, gate256}, "'" + dir.File("two") + "'$'\\n''lines.bmd' (Gate.bmd", 1},
       // A byte that is not UTF-8 (a terminal's CSI) is written out in octal.
       {{"diff", gate256, csi}, "with '" + dir.File("x") + "'$'\\233''.bmd' (Gate.bmd", 1},

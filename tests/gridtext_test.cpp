@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <span>
+
 #include "formats/formats.h"
 #include "frame/editor_state.h"
 #include "frame/errors.h"
@@ -210,8 +214,18 @@ struct GateState : ot::TEditorState {
 };
 
 // A grid text of the gate page's shape (10 columns, title row and 100 records).
+// The title row of a page's grid as grid text, without its line end.
+std::string TitleLine(int page) {
+  GateState state;
+  const ot::StringGrid& grid = *state.GridOfPage(page);
+  const int row = 0;
+  std::string line = ot::WriteCellsText(grid, std::span<const int>(&row, 1), 0, grid.ColCount() - 1,
+                                        GridFormat::Csv, GridEncoding::Utf8);
+  return line.substr(0, line.size() - 2);
+}
+
 std::string GateText(size_t dataRows = 100, const std::string& extra = "") {
-  std::string text = "t,t,t,t,t,t,t,t,t,t\r\n";
+  std::string text = TitleLine(ot::kGatePage) + "\r\n";
   for (size_t r = 0; r < dataRows; ++r) text += std::to_string(r) + ",1,2,3,4,5,6,7,8,9\r\n";
   return text + extra;
 }
@@ -219,7 +233,7 @@ std::string GateText(size_t dataRows = 100, const std::string& extra = "") {
 // ApplyGridText reads the text once and agrees with ReadGridText and ApplyGridRows: the same
 // cells, or the same refusal, on both kinds of page.
 TEST(GridText, ApplyInOnePassAgreesWithReadAndApplyRows) {
-  const std::string wtf = "t,t,t,t,t\n1,7,8,,\"a,b\"\n,9,10,x,\n";
+  const std::string wtf = TitleLine(ot::kMessagePage) + "\n1,7,8,,\"a,b\"\n,9,10,x,\n";
   struct Case {
     const char* name;
     int page;
@@ -235,7 +249,7 @@ TEST(GridText, ApplyInOnePassAgreesWithReadAndApplyRows) {
       {"empty", ot::kGatePage, ""},
       {"message rows", ot::kMessagePage, wtf},
       {"message rows, the last without a line end", ot::kMessagePage, wtf + ",1,1,,"},
-      {"message title alone", ot::kMessagePage, "t,t,t,t,t"},
+      {"message title alone", ot::kMessagePage, TitleLine(ot::kMessagePage)},
       {"message row of four columns", ot::kMessagePage, wtf + "1,2,3,4\n"},
       {"unbalanced quotes", ot::kMessagePage, wtf + "1,2,\"3,4,5\n"},
   };
@@ -277,11 +291,11 @@ TEST(GridText, ApplyStopsAtTheFirstRowOrColumnPastTheShape) {
        "more than 100 data rows; this table has 100 records"},
       {"a blank line too many", ot::kGatePage, GateText(100, "\n" + unread),
        "more than 100 data rows"},
-      {"a column too many in the title", ot::kGatePage, "t,t,t,t,t,t,t,t,t,t," + unread,
+      {"a column too many in the title", ot::kGatePage, TitleLine(ot::kGatePage) + "," + unread,
        "row 0 of the grid text has more than 10 columns"},
-      {"a column too many further down", ot::kMessagePage, "t,t,t,t,t\n1,2,3,4,5,6" + unread,
+      {"a column too many further down", ot::kMessagePage, TitleLine(ot::kMessagePage) + "\n1,2,3,4,5,6" + unread,
        "row 1 of the grid text has more than 5 columns"},
-      {"a row of too few columns", ot::kMessagePage, "t,t,t,t,t\n1,2\n" + unread,
+      {"a row of too few columns", ot::kMessagePage, TitleLine(ot::kMessagePage) + "\n1,2\n" + unread,
        "row 1 of the grid text has 2 columns; the grid has 5"},
       {"bare line feeds", ot::kGatePage, std::string(100000, '\n') + unread,
        "row 0 of the grid text has 1 columns"},
@@ -291,7 +305,7 @@ TEST(GridText, ApplyStopsAtTheFirstRowOrColumnPastTheShape) {
     SCOPED_TRACE(c.name);
     GateState state;
     try {
-      ot::ApplyGridText(state, c.page, c.text, GridFormat::Csv, GridEncoding::Gbk);
+      ot::ApplyGridText(state, c.page, c.text, GridFormat::Csv, GridEncoding::Utf8);
       ADD_FAILURE() << "applied";
     } catch (const ot::DataError& e) {
       EXPECT_NE(std::string(e.what()).find(c.words), std::string::npos) << e.what();
@@ -299,18 +313,132 @@ TEST(GridText, ApplyStopsAtTheFirstRowOrColumnPastTheShape) {
   }
 }
 
+// The first row of a grid text is the page's title row: a text without it (a dump cut by
+// tail -n +2) would lose its first entry as titles.
+TEST(GridText, FirstRowMustBeThePagesTitleRow) {
+  const std::string wtfRows = "1,7,8,,first\n2,9,10,,second\n";
+  std::string gateTitles = TitleLine(ot::kGatePage);
+  gateTitles.replace(gateTitles.rfind(',') + 1, std::string::npos, "\x1b[2J");
+  struct Case {
+    const char* name;
+    int page;
+    std::string text;
+    const char* found;  // what the message names; nullptr: applied
+  } cases[] = {
+      {"message rows without titles", ot::kMessagePage, wtfRows,
+       "column 0 holds \"1\" where the title is \"编号\""},
+      {"gate rows without titles", ot::kGatePage, GateText().substr(GateText().find('\n') + 1) +
+       "100,1,2,3,4,5,6,7,8,9\r\n", "column 0 holds \"0\" where the title is \"编号\""},
+      {"a changed last title", ot::kGatePage,
+       gateTitles + GateText().substr(GateText().find('\r')), "column 9 holds \"\x1b[2J\""},
+      {"message rows with titles", ot::kMessagePage, TitleLine(ot::kMessagePage) + "\n" + wtfRows,
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool rows : {false, true}) {
+      GateState state;
+      const GridRows before = CellsOf(*state.GridOfPage(c.page));
+      try {
+        if (rows)
+          ot::ApplyGridRows(state, c.page, ot::ReadGridText(c.text, GridFormat::Csv, GridEncoding::Utf8));
+        else
+          ot::ApplyGridText(state, c.page, c.text, GridFormat::Csv, GridEncoding::Utf8);
+        EXPECT_EQ(c.found, nullptr) << "applied";
+        if (c.page == ot::kMessagePage) {
+          EXPECT_EQ(state.WtfStrGrid.Cells(4, 1), "first");
+        }
+      } catch (const ot::DataError& e) {
+        ASSERT_NE(c.found, nullptr) << e.what();
+        EXPECT_NE(std::string(e.what()).find("must be the page's title row"), std::string::npos)
+            << e.what();
+        EXPECT_NE(std::string(e.what()).find(c.found), std::string::npos) << e.what();
+        EXPECT_EQ(CellsOf(*state.GridOfPage(c.page)), before);
+      }
+    }
+  }
+}
+
+// A reader of endless grid text: the piece given, over and over, counting what it gave.
+struct EndlessText {
+  std::string piece;
+  size_t given = 0;
+  size_t Read(char* data, size_t size) {
+    for (size_t i = 0; i < size; ++i) data[i] = piece[(given + i) % piece.size()];
+    given += size;
+    return size;
+  }
+};
+
+// Grid text is read a piece at a time and never past what the table can hold: endless input
+// ends with the message of the first fault in it, or at the first byte past the limit.
+TEST(GridText, ReadingStopsAtTheFirstBytePastWhatTheTableCanHold) {
+  struct Case {
+    const char* name;
+    int page;
+    std::string prefix;  // the title row, where the case needs it
+    std::string piece;
+    const char* words;
+    size_t mostRead;  // bytes; 0: MaxGridTextSize plus one
+  } cases[] = {
+      {"rows of commas (yes ,,,,,,,,,)", ot::kGatePage, "", ",,,,,,,,,\n", "of the grid text", 0},
+      {"NUL bytes", ot::kGatePage, "", std::string(1, '\0'), "line 1: NUL byte", 128 * 1024},
+      {"gate rows", ot::kGatePage, TitleLine(ot::kGatePage) + "\n", "1,2,3,4,5,6,7,8,9,10\n",
+       "more than 100 data rows", 128 * 1024},
+      {"one endless cell", ot::kGatePage, "", "a", "longer than any grid text of this table", 0},
+      {"message rows", ot::kMessagePage, TitleLine(ot::kMessagePage) + "\n",
+       "1,2,3,4,some text of an entry\n", "longer than any grid text of this table", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GateState state;
+    const size_t limit = ot::MaxGridTextSize(state, c.page);
+    EXPECT_GT(limit, 0u);
+    EndlessText endless{c.piece};
+    size_t prefixLeft = c.prefix.size();
+    auto read = [&](char* data, size_t size) -> size_t {
+      if (prefixLeft) {
+        const size_t n = std::min(size, prefixLeft);
+        std::memcpy(data, c.prefix.data() + c.prefix.size() - prefixLeft, n);
+        prefixLeft -= n;
+        return n;
+      }
+      return endless.Read(data, size);
+    };
+    try {
+      ot::ApplyGridText(state, c.page, read, GridFormat::Csv, GridEncoding::Utf8);
+      ADD_FAILURE() << "applied";
+    } catch (const ot::DataError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.words), std::string::npos) << e.what();
+    }
+    const size_t read_ = c.prefix.size() + endless.given;
+    EXPECT_LE(read_, c.mostRead ? c.mostRead : limit + 1);
+  }
+  // The largest grid texts of every table stay within the limit: a gate table's every cell
+  // at its widest, quoted.
+  GateState state;
+  std::string widest = TitleLine(ot::kGatePage) + "\r\n";
+  for (int r = 1; r <= 100; ++r) {
+    widest += "\"  -2147483648\"";
+    for (int c = 1; c < 10; ++c) widest += ",\"  0x7FFFFFFF\"";
+    widest += "\r\n";
+  }
+  EXPECT_NO_THROW(ot::ApplyGridText(state, ot::kGatePage, widest, GridFormat::Csv, GridEncoding::Utf8));
+}
+
 // ot-table apply of grid text from a file, with the address space of the process limited.
 struct LimitedApply {
   ottest::TempDir dir;
-  std::string gate = dir.File("Gate.bmd");
-  std::string out = dir.File("out.bmd");
-  LimitedApply() {
-    ottest::WriteFile(gate, std::string(900, '\0'));
+  std::string table;
+  std::string out;
+  LimitedApply(const std::string& name, const std::string& bytes)
+      : table(dir.File(name)), out(dir.File("out" + name.substr(name.find('.')))) {
+    ottest::WriteFile(table, bytes);
     ottest::WriteFile(out, "previous");
   }
   ottest::CliResult Run(const std::string& text, size_t addressSpace) {
     ottest::WriteFile(dir.File("grid.csv"), text);
-    return ottest::RunCliInAddressSpace({"apply", gate, dir.File("grid.csv"), "-o", out}, "",
+    return ottest::RunCliInAddressSpace({"apply", table, dir.File("grid.csv"), "-o", out}, "",
                                         addressSpace);
   }
 };
@@ -318,27 +446,34 @@ struct LimitedApply {
 constexpr size_t kMiB = size_t{1} << 20;
 
 TEST(GridTextMemory, RunningOutOfMemoryIsARefusalThatWritesNothing) {
-  // One cell of 64 MiB: the text fits into the address space, its cells no longer do.
-  LimitedApply apply;
-  const size_t size = 64 * kMiB;
-  const ottest::CliResult r = apply.Run("\"" + std::string(size, 'a') + "\"\n", size + 48 * kMiB);
+  // Message rows of 60 MiB, within what a message grid text may be: the cells no longer fit.
+  LimitedApply apply("Message.wtf", ottest::MessageFileBytes(std::string(28, '\0'), {{1, 2, "a", 0}}));
+  std::string text = TitleLine(ot::kMessagePage) + "\n";
+  const std::string row = "1,1,1,1," + std::string(200, 'x') + "\n";
+  while (text.size() < 60 * kMiB) text += row;
+  const ottest::CliResult r = apply.Run(text, 48 * kMiB);
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.err.find("not enough memory"), std::string::npos) << r.err;
   EXPECT_EQ(ottest::ReadFile(apply.out), "previous");
-  EXPECT_EQ(apply.dir.Entries(), (std::vector<std::string>{"Gate.bmd", "grid.csv", "out.bmd"}));
+  EXPECT_EQ(apply.dir.Entries(), (std::vector<std::string>{"Message.wtf", "grid.csv", "out.wtf"}));
 }
 
 TEST(GridTextMemory, HostileTextIsRefusedForItsShapeInLittleMemory) {
-  // Within three times the text's size and a constant, the first wrong row stops the parse.
-  LimitedApply apply;
+  // The text is read a piece at a time: 50 MiB of it is refused in a fixed address space.
+  LimitedApply apply("Gate.bmd", std::string(900, '\0'));
   const size_t size = 50 * kMiB;
-  for (char c : {'\n', ','}) {
+  for (char c : {'\n', ',', '\0'}) {
     SCOPED_TRACE(int(c));
-    const ottest::CliResult r = apply.Run(std::string(size, c), 3 * size + 32 * kMiB);
+    const ottest::CliResult r = apply.Run(std::string(size, c), 40 * kMiB);
     EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_NE(r.err.find("of the grid text has"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c ? "of the grid text has" : "line 1: NUL byte"), std::string::npos) << r.err;
     EXPECT_EQ(ottest::ReadFile(apply.out), "previous");
   }
+  // Endless input from a device: the first bytes decide.
+  const ottest::CliResult r = ottest::RunCliInAddressSpace(
+      {"apply", apply.table, "/dev/zero", "-o", apply.out}, "", 40 * kMiB);
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("line 1: NUL byte"), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -14,6 +14,13 @@
 
 namespace {
 
+// The grid's title row, the first row of any grid text applied to it.
+std::vector<std::string> TitleRow(const ot::StringGrid& grid) {
+  std::vector<std::string> row;
+  for (int c = 0; c < grid.ColCount(); ++c) row.emplace_back(grid.Cells(c, 0));
+  return row;
+}
+
 using ottest::Gbk;
 
 struct Entry {
@@ -153,7 +160,7 @@ TEST_F(MessageFixture, DescrambledZeroByteCutsTheTextAndOpenSaysSo) {
 TEST_F(MessageFixture, SaveNeverWritesWhatOpenRefuses) {
   // Entries of 255 bytes up to exactly the largest file Open reads: 28 + 32388 * 259 + 88.
   const size_t limit = static_cast<size_t>(ot::kMaxAnySizeFile);
-  ot::GridRows rows = {{"t", "t", "t", "t", "t"}};
+  ot::GridRows rows = {TitleRow(state.WtfStrGrid)};
   for (int i = 0; i < 32388; ++i) rows.push_back({"", "1", "2", "", std::string(255, 'b')});
   rows.push_back({"", "3", "4", "", std::string(84, 'c')});
   ASSERT_EQ(Open(MessageBytes(SampleEntries())), ot::OpenOutcome::Opened);
@@ -248,12 +255,12 @@ TEST_F(MessageFixture, RowsAddedOrRemovedBecomeEntries) {
 
   // Grid text as ot-table apply gives it: column 0 is ignored and numbered afresh.
   ot::ApplyGridRows(state, ot::kMessagePage,
-                    {{"t", "t", "t", "t", "t"}, {"x", "5", "6", "", "one"}});
+                    {TitleRow(state.WtfStrGrid), {"x", "5", "6", "", "one"}});
   EXPECT_EQ(grid.RowCount(), 2);
   EXPECT_EQ(grid.Cells(0, 1), "1");
   EXPECT_EQ(Save(), MessageBytes({{5, 6, "one"}}));
   ot::ApplyGridRows(state, ot::kMessagePage,
-                    {{"t", "t", "t", "t", "t"}, {"", "1", "1", "", "p"}, {"", "2", "2", "", "q"}});
+                    {TitleRow(state.WtfStrGrid), {"", "1", "1", "", "p"}, {"", "2", "2", "", "q"}});
   EXPECT_EQ(grid.Cells(0, 2), "2");
   EXPECT_EQ(Save(), MessageBytes({{1, 1, "p"}, {2, 2, "q"}}));
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <new>
@@ -25,6 +26,7 @@
 #include "frame/filesys.h"
 #include "frame/gridtext.h"
 #include "frame/hex_dump.h"
+#include "frame/recognition.h"
 #include "frame/stored_values.h"
 #include "frame/table_diff.h"
 #include "frame/table_merge.h"
@@ -58,6 +60,8 @@ const char* const kUsageText =
     "  --dry-run, --strict          apply: write nothing / refuse values stored otherwise\n"
     "  -q, --quiet                  apply: no line saying what changed; diff: no output\n"
     "  -o, --output OUT             output file, - for standard output (dump: also when absent)\n"
+    "  --force                      apply, export: write OUT even where Open would not take its\n"
+    "                               name for this table\n"
     "  -h, --help                   show this help (ot-table COMMAND --help for one command)\n"
     "  --version                    show the version\n"
     "  --                           the arguments after it are file names, even with a -\n"
@@ -83,17 +87,21 @@ const std::map<std::string, std::string> kCommandHelp = {
      "every column, column 0 included. CSV follows RFC 4180 (lines end in CR LF); TSV is\n"
      "what spreadsheets write: a field holding a tab, a line break or a double quote is\n"
      "quoted and its quotes doubled (lines end in LF). With --encoding utf-8 a cell that is\n"
-     "not valid code page 936 text is refused with its row and column.\n"},
+     "not valid code page 936 text is refused with its row and column. OUT is never FILE\n"
+     "itself.\n"},
     {"apply",
      "usage: ot-table apply FILE GRID [--encoding utf-8|gbk] [--format csv|tsv] [--strict]\n"
-     "                      [--quiet] -o OUT\n"
+     "                      [--quiet] [--force] -o OUT\n"
      "       ot-table apply FILE GRID [options] --dry-run\n"
-     "Opens FILE, replaces its data cells by GRID (the shape of dump; its title row and\n"
-     "column 0 are ignored), then saves the table to OUT in the layout it was read in.\n"
+     "Opens FILE, replaces its data cells by GRID (the shape of dump: its first row must be\n"
+     "the page's title row; column 0 is ignored), then saves the table to OUT in the layout\n"
+     "it was read in.\n"
      "A table of fixed records needs one data row per record; the data rows of a message\n"
      "file are its entries, so rows may be added or removed.\n"
      "GRID may be - for standard input (a pipe or <(...) is read the same way), OUT - for\n"
-     "standard output. On any error OUT is left as it was.\n"
+     "standard output. On any error OUT is left as it was. OUT must be a name that Open\n"
+     "takes for this table (its extension, and its size for a .bmd table); --force writes\n"
+     "any name.\n"
      "Each value stored other than typed (a number outside its field's range, a text\n"
      "longer than its field) is named on stderr: row, column, typed, stored; at most 20\n"
      "lines, then how many more. Then one line says what the save changed against FILE:\n"
@@ -105,10 +113,11 @@ const std::map<std::string, std::string> kCommandHelp = {
      "             than typed (each is named; exit status 1)\n"
      "  -q, --quiet  no line saying what changed (with --dry-run: print nothing)\n"},
     {"export",
-     "usage: ot-table export FILE -o OUT\n"
+     "usage: ot-table export FILE [--force] -o OUT\n"
      "Opens FILE, then runs the Export command of its page: a text list for the gate and\n"
      "skill tables, the table file itself (as Save writes it) for the others. OUT may be -\n"
-     "for standard output.\n"},
+     "for standard output. A table file goes only to a name that Open takes for this table,\n"
+     "unless --force; a text list never over FILE itself.\n"},
     {"textconv",
      "usage: ot-table textconv FILE [--encoding utf-8|gbk]\n"
      "Prints FILE as text for git diff: its grid as CSV with LF line ends (title row first,\n"
@@ -157,36 +166,26 @@ const std::map<std::string, std::string> kCommandHelp = {
      "line).\n"},
 };
 
+// Prints a message on stderr, each of its lines after "ot-table: ", with every control
+// character escaped: messages carry texts from outside (arguments, cells, names).
+void Say(std::string_view text) {
+  std::string out;
+  size_t start = 0;
+  for (;;) {
+    const size_t end = text.find('\n', start);
+    out += "ot-table: " + EscapeControls(text.substr(start, end - start)) + "\n";
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  std::fputs(out.c_str(), stderr);
+}
+
 // Writes text to standard output whole; a full disk or a closed pipe behind it is a failure.
 void WriteStandardOutput(std::string_view text) {
   const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
   if (std::fflush(stdout) != 0 || !written || std::ferror(stdout))
     throw OtError(std::string("cannot write to standard output: ") + std::strerror(errno));
 }
-
-// Answers every dialog from the command line and prints messages on stderr.
-class CommandLinePort : public UserPort {
- public:
-  std::string Subject;  // printed before each message when not empty (the file concerned)
-  std::optional<std::string> OpenPath;
-  std::optional<std::string> SavePath;
-  std::optional<std::string> ChooseFile(FileDialog dialog) override {
-    return dialog == FileDialog::Open ? OpenPath : SavePath;
-  }
-  void WriteChosenFile(const std::string& path, std::string_view bytes) override {
-    if (path == "-")
-      WriteStandardOutput(bytes);
-    else
-      WriteFileAtomically(path, bytes);
-  }
-  void ShowMessage(std::string_view text, std::string_view caption) override {
-    std::string flat(text);
-    for (char& c : flat)
-      if (c == '\n') c = ' ';
-    std::cerr << "ot-table: " << Subject << (Subject.empty() ? "" : ": ") << caption << ": "
-              << flat << "\n";
-  }
-};
 
 struct Options {
   std::string command;
@@ -201,76 +200,116 @@ struct Options {
   bool strict = false;  // apply: refuse values stored other than typed
   bool quiet = false;   // apply: no line saying what changed
   std::optional<std::string> name;  // merge: the name that recognises the files
+  bool force = false;
+};
+
+// A table file goes only to a name that Open would take for this table again.
+void CheckOutputName(const TEditorState& state, const std::string& path, size_t size) {
+  const std::string_view ext = ExtractFileExt(path);
+  const auto row = state.Recognise(ext, static_cast<int64_t>(size));
+  if (row && row->Page == state.ActivePageIndex) return;
+  const TableUnit* unit = state.UnitOfPage(state.ActivePageIndex);
+  const std::string table = unit ? std::string(unit->FileName()) : std::string("this table");
+  throw DataError("the Open command would not open " + QuoteFileName(path) + " as " + table +
+                  " (" + std::to_string(size) + " bytes): its name must end in " +
+                  std::string(ExtractFileExt(table)) +
+                  " as the table's does; --force writes it anyway. Nothing was written");
+}
+
+// Answers every dialog from the command line and prints messages on stderr.
+class CommandLinePort : public UserPort {
+ public:
+  std::string Subject;  // printed before each message when not empty (the file concerned)
+  std::optional<std::string> OpenPath;
+  std::optional<std::string> SavePath;
+  const TEditorState* State = nullptr;  // for the check of a table's output name
+  bool Force = false;                   // --force: any output name
+  std::string LastMessage;
+  std::optional<std::string> ChooseFile(FileDialog dialog) override {
+    dialog_ = dialog;
+    return dialog == FileDialog::Open ? OpenPath : SavePath;
+  }
+  void WriteChosenFile(const std::string& path, std::string_view bytes) override {
+    if (path == "-") {
+      WriteStandardOutput(bytes);
+      return;
+    }
+    if (dialog_ == FileDialog::Save && !Force && State) CheckOutputName(*State, path, bytes.size());
+    const std::string notice = WriteFileAtomically(path, bytes);
+    if (!notice.empty()) Say(notice);
+  }
+  void ShowMessage(std::string_view text, std::string_view caption) override {
+    LastMessage = std::string(text);
+    // One line per message, as the window shows it in one box; a failed Open gives the file
+    // and the reason on a line of its own after its message.
+    std::string flat(text);
+    const size_t keep = text.starts_with(kOpenFailedMessage) ? text.size() : 0;
+    for (size_t i = keep; i < flat.size(); ++i)
+      if (flat[i] == '\n') flat[i] = ' ';
+    Say(Subject + (Subject.empty() ? "" : ": ") + std::string(caption) + ": " + flat);
+  }
+
+ private:
+  FileDialog dialog_ = FileDialog::Open;
 };
 
 int Usage(const std::string& problem) {
-  std::cerr << "ot-table: " << problem << "\n" << "Try 'ot-table --help'.\n";
+  Say(problem);
+  std::fputs("Try 'ot-table --help'.\n", stderr);
   return kUsage;
 }
 
-// Everything a stream holds, up to its end.
-std::vector<uint8_t> ReadStream(int fd, const std::string& name) {
-  std::vector<uint8_t> text;
-  size_t done = 0;
-  for (;;) {
-    if (text.size() - done < 65536) text.resize(std::max<size_t>(2 * text.size(), 65536));
-    const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw FileError("cannot read " + name + ": " + std::strerror(errno));
-    if (n == 0) break;
-    done += static_cast<size_t>(n);
-  }
-  text.resize(done);
-  return text;
+// Why Open refused a file, for the line after its message: the system's reason when it
+// cannot be read, else what of its name or size no table has.
+std::string RefusalReason(const TEditorState& state, const std::string& path) {
+  const FileProbe probe = ProbeFile(path);
+  if (probe.Size < 0) return probe.Reason;
+  const std::string_view ext = ExtractFileExt(path);
+  if (ext == ".bmd")
+    return "a .bmd file of " + std::to_string(probe.Size) + " bytes, a size no table has";
+  if (state.AnySizeExtension(ext)) return "its content is not a valid table of its kind";
+  return ext.empty() ? "its name has no extension of a table"
+                     : "the extension " + QuoteFileName(ext) + " is not one of a table";
 }
 
-// Whether a path names a pipe or a socket (a process substitution's /dev/fd/N, a FIFO).
-bool IsStream(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
-}
-
-// The whole grid text, from a file, from a pipe or from standard input ("-").
-std::vector<uint8_t> ReadInput(const std::string& path) {
-  if (path == "-") return ReadStream(STDIN_FILENO, "standard input");
-  if (IsStream(path)) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-      throw FileError("cannot read " + QuoteFileName(path) + ": " + std::strerror(errno));
-    try {
-      std::vector<uint8_t> text = ReadStream(fd, QuoteFileName(path));
-      ::close(fd);
-      return text;
-    } catch (...) {
-      ::close(fd);
-      throw;
-    }
-  }
-  FileProbe probe = ProbeFile(path);
-  if (probe.Size < 0) throw FileError("cannot read " + QuoteFileName(path) + ": " + probe.Reason);
-  return ReadWholeFile(path, probe.Size);
-}
-
-// Opens FILE through the Open command; false (with the Open command's message printed)
-// when it is refused. What Open has to say about the file goes to stderr, unless the command
-// shows every byte of the file anyway (diff).
+// Opens FILE through the Open command; false (with the Open command's message, then a line
+// naming the file and the reason, printed) when it is refused. What Open has to say about
+// the file goes to stderr, unless the command shows every byte of the file anyway (diff).
 bool OpenTable(TEditorState& state, const std::string& file, std::string subject = {},
                bool sayNotice = true) {
   CommandLinePort port;
   port.Subject = std::move(subject);
   port.OpenPath = file;
-  if (OpenBtnClick(state, port) != OpenOutcome::Opened) return false;
-  if (sayNotice && !state.OpenNotice.empty())
-    std::cerr << "ot-table: " << state.OpenNotice << "\n";
+  if (OpenBtnClick(state, port) != OpenOutcome::Opened) {
+    // A message that names the file already gives the reason on its own line.
+    if (port.LastMessage.find(QuoteFileName(file)) == std::string::npos)
+      Say(QuoteFileName(file) + ": " + RefusalReason(state, file));
+    return false;
+  }
+  if (sayNotice && !state.OpenNotice.empty()) Say(state.OpenNotice);
   return true;
 }
 
 // "-" and no -o at all are standard output.
 void WriteOutput(const std::optional<std::string>& out, const std::string& text) {
-  if (out && *out != "-")
-    WriteFileAtomically(*out, text);
-  else
+  if (out && *out != "-") {
+    const std::string notice = WriteFileAtomically(*out, text);
+    if (!notice.empty()) Say(notice);
+  } else {
     WriteStandardOutput(text);
+  }
+}
+
+// Refuses an output that is the very file an input is (links and ".." included): what would
+// be written there is not that file's content.
+void CheckNotInput(const std::optional<std::string>& out, const std::string& input,
+                   std::string_view what) {
+  if (!out || *out == "-" || input == "-") return;
+  struct stat a, b;
+  if (::stat(out->c_str(), &a) != 0 || ::stat(input.c_str(), &b) != 0) return;
+  if (a.st_dev == b.st_dev && a.st_ino == b.st_ino)
+    throw DataError(QuoteFileName(*out) + " is " + QuoteFileName(input) + " itself; writing " +
+                    std::string(what) + " there would replace it. Nothing was written");
 }
 
 int Info(TEditorState& state, const std::string& file, bool fields) {
@@ -288,8 +327,9 @@ int Info(TEditorState& state, const std::string& file, bool fields) {
   text += "size: " + std::to_string(ProbeFile(file).Size) + "\n";
   text += "records: " + std::to_string(grid->RowCount() - 1) + "\n";
   text += "page: " + std::to_string(page) + "\n";
+  // Edit boxes may hold texts of the file.
   for (std::string_view name : unit->OpenEditBoxes())
-    text += std::string(name) + ": " + Cp936ToUtf8Lossy(*state.EditBox(name)) + "\n";
+    text += std::string(name) + ": " + EscapeControls(Cp936ToUtf8Lossy(*state.EditBox(name))) + "\n";
   if (fields) {
     int column = 1;
     for (const Field& f : unit->Columns(state)) {
@@ -304,17 +344,60 @@ int Info(TEditorState& state, const std::string& file, bool fields) {
 }
 
 int Dump(TEditorState& state, const Options& o) {
+  CheckNotInput(o.out, o.positional[0], "the grid text");
   if (!OpenTable(state, o.positional[0])) return kRefused;
   const StringGrid* grid = state.GridOfPage(state.ActivePageIndex);
   WriteOutput(o.out, WriteGridText(*grid, o.format, o.encoding));
   return kDone;
 }
 
+// The reader of grid text from a file, a pipe or standard input ("-"), a piece at a time.
+class GridInput {
+ public:
+  explicit GridInput(const std::string& path) : path_(path) {
+    if (path == "-") {
+      fd_ = STDIN_FILENO;
+      return;
+    }
+    // Blocking: a pipe or a process substitution is read as it comes.
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) Fail(errno);
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) Fail(errno);
+    if (S_ISDIR(st.st_mode)) Fail(EISDIR);
+  }
+  ~GridInput() {
+    if (fd_ > STDIN_FILENO) ::close(fd_);
+  }
+  GridInput(const GridInput&) = delete;
+  GridInput& operator=(const GridInput&) = delete;
+  size_t Read(char* data, size_t size) {
+    for (;;) {
+      const ssize_t n = ::read(fd_, data, size);
+      if (n >= 0) return static_cast<size_t>(n);
+      if (errno != EINTR) Fail(errno);
+    }
+  }
+
+ private:
+  [[noreturn]] void Fail(int err) {
+    throw FileError("cannot read " + (path_ == "-" ? std::string("standard input") : QuoteFileName(path_)) +
+                    ": " + std::strerror(err));
+  }
+  std::string path_;
+  int fd_ = -1;
+};
+
 
 int Export(TEditorState& state, const Options& o) {
   if (!OpenTable(state, o.positional[0])) return kRefused;
+  const TableUnit* unit = state.UnitOfPage(state.ActivePageIndex);
+  if (unit && unit->ExportKindOf(state) == ExportKind::TextList)
+    CheckNotInput(o.out, o.positional[0], "the text list");
   CommandLinePort port;
   port.SavePath = o.out;
+  port.State = &state;
+  port.Force = o.force;
   return ExportBtnClick(state, port) == SaveOutcome::Saved ? kDone : kRefused;
 }
 
@@ -491,9 +574,9 @@ constexpr int kTrouble = 2;
 int Diff(const Options& o) {
   const std::string& fileA = o.positional[0];
   const std::string& fileB = o.positional[1];
-  TEditorState a{AllFormats()};
-  TEditorState b{AllFormats()};
   try {
+    TEditorState a{AllFormats()};
+    TEditorState b{AllFormats()};
     if (!OpenTable(a, fileA, QuoteFileName(fileA), false) ||
         !OpenTable(b, fileB, QuoteFileName(fileB), false))
       return kTrouble;
@@ -508,14 +591,17 @@ int Diff(const Options& o) {
                       : std::string("no table")) +
                ")";
       };
-      std::cerr << "ot-table: cannot compare " << describe(fileA, a) << " with "
-                << describe(fileB, b) << ": not the same table and layout\n";
+      Say("cannot compare " + describe(fileA, a) + " with " + describe(fileB, b) +
+          ": not the same table and layout");
       return kTrouble;
     }
     if (!o.quiet) WriteOutput(std::nullopt, DiffText(differences, o, fileA, fileB));
     return differences.empty() ? kSame : kDifferent;
   } catch (const OtError& e) {
-    std::cerr << "ot-table: " << e.what() << "\n";
+    Say(e.what());
+    return kTrouble;
+  } catch (const std::bad_alloc&) {
+    Say("not enough memory for this command; nothing was written");
     return kTrouble;
   }
 }
@@ -570,8 +656,8 @@ int Merge(const Options& o) {
   const std::string& baseFile = o.positional[0];
   const std::string& oursFile = o.positional[1];
   const std::string& theirsFile = o.positional[2];
-  TEditorState base{AllFormats()}, ours{AllFormats()}, theirs{AllFormats()};
   try {
+    TEditorState base{AllFormats()}, ours{AllFormats()}, theirs{AllFormats()};
     const std::vector<uint8_t> b = FileBytes(baseFile), m = FileBytes(oursFile),
                                t = FileBytes(theirsFile);
     // Git hands the driver temporary files without the table's name: --name gives it.
@@ -581,8 +667,8 @@ int Merge(const Options& o) {
       try {
         OpenImage(*state, o.name ? *o.name : *file, *bytes);
       } catch (const OpenRefused& e) {
-        std::cerr << "ot-table: cannot merge " << QuoteFileName(*file) << ": " << e.what()
-                  << (o.name ? " (as " + QuoteFileName(*o.name) + ")" : std::string()) << "\n";
+        Say("cannot merge " + QuoteFileName(*file) + ": " + e.what() +
+            (o.name ? " (as " + QuoteFileName(*o.name) + ")" : std::string()));
         return kTrouble;
       }
     }
@@ -590,31 +676,28 @@ int Merge(const Options& o) {
     try {
       merged = MergeTables(base, ours, theirs, b, m, t);
     } catch (const TableMismatch& e) {
-      std::cerr << "ot-table: cannot merge " << QuoteFileName(baseFile) << ", "
-                << QuoteFileName(oursFile) << " and " << QuoteFileName(theirsFile) << ": "
-                << e.what() << "\n";
+      Say("cannot merge " + QuoteFileName(baseFile) + ", " + QuoteFileName(oursFile) + " and " +
+          QuoteFileName(theirsFile) + ": " + e.what());
       return kTrouble;
     }
     WriteOutput(o.out, merged.Bytes);
     for (const MergeConflict& c : merged.Conflicts) {
-      std::cerr << "ot-table: conflict: " << c.Record << ", ";
-      if (c.Kind == DifferenceKind::Cell)
-        std::cerr << "column " << c.Col << " (" << c.Title << ")";
-      else
-        std::cerr << c.Title;
-      std::cerr << ": base " << ConflictSide(c.Base, c, o.encoding) << ", ours "
-                << ConflictSide(c.Ours, c, o.encoding) << ", theirs "
-                << ConflictSide(c.Theirs, c, o.encoding) << "; ours kept\n";
+      Say("conflict: " + c.Record + ", " +
+          (c.Kind == DifferenceKind::Cell
+               ? "column " + std::to_string(c.Col) + " (" + c.Title + ")"
+               : c.Title) +
+          ": base " + ConflictSide(c.Base, c, o.encoding) + ", ours " +
+          ConflictSide(c.Ours, c, o.encoding) + ", theirs " +
+          ConflictSide(c.Theirs, c, o.encoding) + "; ours kept");
     }
     if (merged.Conflicts.empty()) return kSame;
-    std::cerr << "ot-table: " << Count(merged.Conflicts.size(), "conflict", "conflicts")
-              << "; ours kept there\n";
+    Say(Count(merged.Conflicts.size(), "conflict", "conflicts") + "; ours kept there");
     return kDifferent;
   } catch (const std::bad_alloc&) {
-    std::cerr << "ot-table: not enough memory for this command; nothing was written\n";
+    Say("not enough memory for this command; nothing was written");
     return kTrouble;
   } catch (const OtError& e) {
-    std::cerr << "ot-table: " << e.what() << "\n";
+    Say(e.what());
     return kTrouble;
   }
 }
@@ -630,26 +713,24 @@ int Apply(TEditorState& state, const Options& o) {
   // A dry run exits as diff does: a refusal is trouble.
   const int refused = o.dryRun ? kTrouble : kRefused;
   const std::string& file = o.positional[0];
+  if (!o.dryRun) CheckNotInput(o.out, o.positional[1], "the table");
   if (!OpenTable(state, file)) return refused;
   const int page = state.ActivePageIndex;
   {
-    std::vector<uint8_t> text = ReadInput(o.positional[1]);
-    // The text is freed as soon as it is read, before the grid takes its cells.
-    ApplyGridText(state, page,
-                  std::string_view(reinterpret_cast<const char*>(text.data()), text.size()),
-                  o.format, o.encoding, [&text] { std::vector<uint8_t>().swap(text); });
+    GridInput input(o.positional[1]);
+    ApplyGridText(state, page, [&input](char* data, size_t size) { return input.Read(data, size); },
+                  o.format, o.encoding);
   }
   // Values stored other than typed are named once the save has converted every cell (a
   // refused save names none), or as the reason --strict refuses.
   const auto stored = FindStoredDifferently(state, page);
   auto nameStored = [&stored] {
-    for (const std::string& line : DescribeStoredDifferently(stored))
-      std::cerr << "ot-table: " << line << "\n";
+    for (const std::string& line : DescribeStoredDifferently(stored)) Say(line);
   };
   if (o.strict && !stored.empty()) {
     nameStored();
-    std::cerr << "ot-table: --strict: " << Count(stored.size(), "value", "values")
-              << " would be stored other than typed; nothing was written\n";
+    Say("--strict: " + Count(stored.size(), "value", "values") +
+        " would be stored other than typed; nothing was written");
     return refused;
   }
   KeepingPort port;
@@ -668,8 +749,9 @@ int Apply(TEditorState& state, const Options& o) {
     if (!o.quiet) WriteOutput(std::nullopt, DiffText(differences, o, file, o.positional[1]));
     return differences.empty() ? kSame : kDifferent;
   }
+  if (o.out && *o.out != "-" && !o.force) CheckOutputName(state, *o.out, port.Kept.size());
   WriteOutput(o.out, port.Kept);
-  if (!o.quiet) std::cerr << "ot-table: " << ChangeSummary(differences) << "\n";
+  if (!o.quiet) Say(ChangeSummary(differences));
   return kDone;
 }
 
@@ -680,28 +762,28 @@ int Run(const Options& o) {
     try {
       return Textconv(o);
     } catch (const std::exception& e) {  // its output could not be written
-      std::cerr << "ot-table: " << e.what() << "\n";
+      Say(e.what());
       return kRefused;
     }
   }
   const int refused = o.dryRun ? kTrouble : kRefused;  // as Apply says
-  TEditorState state{AllFormats()};
   try {
+    TEditorState state{AllFormats()};
     if (o.command == "apply") return Apply(state, o);
     if (o.command == "info") return Info(state, o.positional[0], o.fields);
     if (o.command == "dump") return Dump(state, o);
     if (o.command == "export") return Export(state, o);
   } catch (const ConversionError& e) {
-    std::cerr << "ot-table: " << e.what() << ".";
-    if (e.Row >= 0) std::cerr << " (row " << e.Row << ", column " << e.Col << ")";
-    std::cerr << "\n";
+    std::string text = std::string(e.what()) + ".";
+    if (e.Row >= 0) text += " (row " + std::to_string(e.Row) + ", column " + std::to_string(e.Col) + ")";
+    Say(text);
     return refused;
   } catch (const OtError& e) {
-    std::cerr << "ot-table: " << e.what() << "\n";
+    Say(e.what());
     return refused;
   } catch (const std::bad_alloc&) {
     // Every output is written whole at the end: running out before it writes nothing.
-    std::cerr << "ot-table: not enough memory for this command; nothing was written\n";
+    Say("not enough memory for this command; nothing was written");
     return refused;
   }
   return Usage("unknown command '" + o.command + "'");
@@ -714,16 +796,35 @@ void EndOnSignal(int sig) {
   ::raise(sig);  // delivered with the default action once the handler returns
 }
 
+// Every signal that ends the process by default and can be caught, so that no named
+// temporary file outlives it. A signal the caller ignores (nohup) stays ignored, and one
+// that already has a handler (a sanitizer's, for faults) keeps it.
 void HandleEndingSignals() {
   struct sigaction action {};
   action.sa_handler = EndOnSignal;
   action.sa_flags = SA_RESETHAND;
   sigemptyset(&action.sa_mask);
-  for (int sig : {SIGHUP, SIGINT, SIGTERM}) {
+  std::vector<int> signals = {SIGHUP,  SIGINT,  SIGQUIT,  SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+                              SIGFPE,  SIGUSR1, SIGSEGV,  SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
+                              SIGSTKFLT, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO, SIGPWR,
+                              SIGSYS};
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) signals.push_back(sig);
+  for (int sig : signals) {
     struct sigaction old {};
-    // A signal ignored by the caller (nohup) stays ignored.
-    if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler != SIG_IGN)
+    if (::sigaction(sig, nullptr, &old) == 0 && !(old.sa_flags & SA_SIGINFO) &&
+        old.sa_handler == SIG_DFL)
       ::sigaction(sig, &action, nullptr);
+  }
+}
+
+// Prints help or version text; a failed write is a failure like any other.
+int PrintText(const std::string& text) {
+  try {
+    WriteStandardOutput(text);
+    return kDone;
+  } catch (const OtError& e) {
+    Say(e.what());
+    return kRefused;
   }
 }
 
@@ -731,6 +832,8 @@ void HandleEndingSignals() {
 
 int main(int argc, char** argv) {
   HandleEndingSignals();
+  // For the tests of saves on a file system without unnamed temporary files.
+  if (std::getenv("OT_TABLE_TEST_NAMED_TEMPORARY_FILES")) SetUnnamedTemporaryFilesForTesting(false);
   Options o;
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) return Usage("no command given");
@@ -749,7 +852,7 @@ int main(int argc, char** argv) {
         a == "--output" || a == "--encoding" || a == "--format" || a == "--name";
     if (inlineValue && !takesValue) {
       if (a == "--help" || a == "--version" || a == "--fields" || a == "--dry-run" ||
-          a == "--strict" || a == "--quiet")
+          a == "--strict" || a == "--quiet" || a == "--force")
         return Usage("option " + a + " takes no value");
       return Usage("unknown option '" + args[i] + "'");
     }
@@ -768,8 +871,7 @@ int main(int argc, char** argv) {
     } else if (a == "-h" || a == "--help") {
       o.help = true;
     } else if (a == "--version") {
-      std::cout << "ot-table (" << kApplicationTitle << ") " << kVersion << "\n";
-      return kDone;
+      return PrintText("ot-table (" + std::string(kApplicationTitle) + ") " + std::string(kVersion) + "\n");
     } else if (a == "--fields") {
       o.fields = true;
     } else if (a == "--dry-run") {
@@ -778,6 +880,8 @@ int main(int argc, char** argv) {
       o.strict = true;
     } else if (a == "-q" || a == "--quiet") {
       o.quiet = true;
+    } else if (a == "--force") {
+      o.force = true;
     } else if (a == "-o" || a == "--output") {
       auto v = value();
       if (!v) return Usage("option " + a + " needs a file name");
@@ -806,8 +910,7 @@ int main(int argc, char** argv) {
     auto it = kCommandHelp.find(o.command);
     if (it == kCommandHelp.end() && !o.command.empty())
       return Usage("unknown command '" + o.command + "'");
-    std::cout << (it != kCommandHelp.end() ? it->second : std::string(kUsageText));
-    return kDone;
+    return PrintText(it != kCommandHelp.end() ? it->second : std::string(kUsageText));
   }
   if (o.command.empty()) return Usage("no command given");
   auto need = [&](size_t files, bool out) -> int {
@@ -836,6 +939,8 @@ int main(int argc, char** argv) {
   if (o.name && o.command != "merge") return Usage("--name goes with merge");
   if (o.quiet && o.command != "apply" && o.command != "diff")
     return Usage("--quiet goes with apply and diff");
+  if (o.force && o.command != "apply" && o.command != "export")
+    return Usage("--force goes with apply and export");
   if (o.command == "info") {
     check = need(1, false);
     if (o.out) return Usage("info writes to standard output; it takes no -o");

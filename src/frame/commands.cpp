@@ -2,6 +2,7 @@
 #include "frame/commands.h"
 
 #include <exception>
+#include <new>
 
 #include "frame/errors.h"
 #include "frame/filesys.h"
@@ -10,7 +11,8 @@
 namespace ot {
 
 void UserPort::WriteChosenFile(const std::string& path, std::string_view bytes) {
-  WriteFileAtomically(path, bytes);
+  const std::string notice = WriteFileAtomically(path, bytes);
+  if (!notice.empty()) ShowMessage(notice, kSaveNoticeCaption);
 }
 
 namespace {
@@ -82,8 +84,16 @@ OpenOutcome OpenBtnClick(TEditorState& state, UserPort& port) {
       return OpenOutcome::Refused;
     }
     return OpenOutcome::Opened;
-  } catch (const std::exception&) {
-    port.ShowMessage(kOpenFailedMessage, kOpenFailedCaption);
+  } catch (const std::exception& e) {
+    // The message of the Open command, then the file and what went wrong, on a line of its
+    // own: a file that changed while it was read, memory that ran out.
+    const bool named = dynamic_cast<const FileError*>(&e) != nullptr;
+    const std::string reason =
+        named ? std::string(e.what())
+              : "无法读取文件 " + QuoteFileName(path) + ": " +
+                    (dynamic_cast<const std::bad_alloc*>(&e) ? std::string("内存不足")
+                                                             : std::string(e.what()));
+    port.ShowMessage(std::string(kOpenFailedMessage) + "\n" + reason, kOpenFailedCaption);
     return OpenOutcome::Refused;
   }
 }

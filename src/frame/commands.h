@@ -17,6 +17,8 @@ inline constexpr std::string_view kOpenFailedMessage = "文件打开出错";
 inline constexpr std::string_view kOpenFailedCaption = "File Open Error";
 // Caption of the message shown when a page has nothing that can be saved.
 inline constexpr std::string_view kSaveRefusedCaption = "文件保存出错";
+// Caption of the notice of a save that could not keep all of the replaced file.
+inline constexpr std::string_view kSaveNoticeCaption = "文件已保存";
 
 enum class OpenOutcome { Cancelled, Refused, Opened };
 enum class SaveOutcome { NoTable, Cancelled, Refused, Saved };

@@ -6,11 +6,13 @@
 #include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <wchar.h>
 #include <wctype.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -40,13 +42,6 @@ std::string Reason(int err) { return std::strerror(err); }
 }
 
 [[noreturn]] void Fail(const std::string& path, int err) { Fail(path, Reason(err)); }
-
-std::string DirName(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
 
 std::string BaseName(const std::string& path) {
   size_t slash = path.find_last_of('/');
@@ -90,8 +85,7 @@ class SignalsHeld {
  public:
   SignalsHeld() {
     sigset_t set;
-    sigemptyset(&set);
-    for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) sigaddset(&set, sig);
+    sigfillset(&set);  // every signal a handler may catch (the others cannot be held)
     pthread_sigmask(SIG_BLOCK, &set, &old_);
   }
   ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
@@ -123,8 +117,8 @@ std::string TemporaryName() {
   return name;
 }
 
-// The file a save writes: its folder (open, to work relative to it) and its name there, after
-// following symbolic links in the last part of the path.
+// The file a save writes: its folder (open, to work relative to it) and its name there, found
+// one part of the path at a time, every symbolic link on the way followed by hand.
 struct Target {
   Fd Dir;
   std::string Name;
@@ -139,56 +133,179 @@ bool MayFollow(const struct stat& folder, const struct stat& link) {
   return !shared || link.st_uid == geteuid() || link.st_uid == folder.st_uid;
 }
 
+// The parts of a path, without empty ones and "."; ".." stays, the folder's own parent.
+std::vector<std::string> SplitPath(std::string_view path) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t slash = path.find('/', start);
+    if (slash == std::string_view::npos) slash = path.size();
+    const std::string_view part = path.substr(start, slash - start);
+    if (!part.empty() && part != ".") parts.emplace_back(part);
+    start = slash + 1;
+  }
+  return parts;
+}
+
+// Walks the path from the root or the working folder, opening each folder relative to the one
+// before it without following links (O_NOFOLLOW); a link met on the way, in a folder or as the
+// last part, is checked against the protected_symlinks rule in the folder that holds it and
+// then followed by reading it, so that what is checked is what is written: the last folder
+// stays open and the save works relative to it.
 Target ResolveTarget(const std::string& path) {
-  std::string p = path;
-  for (int depth = 0; depth < 40; ++depth) {
-    Target t;
-    const std::string folder = DirName(p);
-    t.Name = BaseName(p);
-    if (t.Name.empty() || t.Name == "." || t.Name == "..") Fail(path, EISDIR);
-    // Read access lets the folder be flushed; a folder without it is still written.
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0 && errno == EACCES) fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) Fail(path, errno);
-    t.Dir = Fd(fd);
-    if (::fstatat(fd, t.Name.c_str(), &t.St, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (errno != ENOENT) Fail(path, errno);
-      return t;  // a new file
+  if (path.empty()) Fail(path, ENOENT);
+  // A trailing slash or a last part "." or ".." names a folder.
+  const std::string last = BaseName(path);
+  if (last.empty() || last == "." || last == "..") Fail(path, EISDIR);
+  std::vector<std::string> pending = SplitPath(path);
+  std::reverse(pending.begin(), pending.end());  // the next part at the back
+  const bool fromRoot = path[0] == '/';
+  std::string walked = fromRoot ? "/" : "";  // the folder reached, as the user would name it
+  auto join = [](const std::string& folder, const std::string& name) {
+    return folder.empty() ? name : folder + (folder.back() == '/' ? "" : "/") + name;
+  };
+  Fd dir(::open(fromRoot ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (dir.Get() < 0) Fail(path, errno);
+  int links = 0;
+  while (!pending.empty()) {
+    std::string part = std::move(pending.back());
+    pending.pop_back();
+    const bool isLast = pending.empty();
+    struct stat st;
+    if (::fstatat(dir.Get(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno != ENOENT || !isLast) Fail(path, errno);
+      // A new file in the folder reached.
+      Target t;
+      t.Name = std::move(part);
+      t.Dir = std::move(dir);
+      return t;
     }
-    if (!S_ISLNK(t.St.st_mode)) {
+    if (S_ISLNK(st.st_mode)) {
+      const std::string shown = join(walked, part);
+      struct stat folder;
+      if (::fstat(dir.Get(), &folder) != 0) Fail(path, errno);
+      if (!MayFollow(folder, st))
+        Fail(path, "符号链接 " + QuoteFileName(shown) +
+                       " 位于所有人可写且设有粘滞位的文件夹中, 既不属于你也不属于该文件夹的所有者;"
+                       " 为防止他人借它替换别的文件, 不跟随它");
+      if (++links > 40) Fail(path, ELOOP);
+      std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
+      const ssize_t n = ::readlinkat(dir.Get(), part.c_str(), link.data(), link.size());
+      if (n < 0) Fail(path, errno);
+      link.resize(static_cast<size_t>(n));
+      if (link.empty()) Fail(path, ENOENT);
+      // The link's parts take its place; a link to a folder must end as a folder.
+      std::vector<std::string> parts = SplitPath(link);
+      if (isLast && parts.empty()) Fail(path, EISDIR);
+      for (auto it = parts.rbegin(); it != parts.rend(); ++it) pending.push_back(std::move(*it));
+      if (link[0] == '/') {
+        dir = Fd(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (dir.Get() < 0) Fail(path, errno);
+        walked = "/";
+      }
+      continue;
+    }
+    if (isLast) {
+      Target t;
+      t.Name = std::move(part);
+      t.Dir = std::move(dir);
+      t.St = st;
       t.Exists = true;
       return t;
     }
-    struct stat dir;
-    if (::fstat(fd, &dir) != 0) Fail(path, errno);
-    if (!MayFollow(dir, t.St))
-      Fail(path, "符号链接 " + QuoteFileName(p) +
-                     " 位于所有人可写且设有粘滞位的文件夹中, 既不属于你也不属于该文件夹的所有者;"
-                     " 为防止他人借它替换别的文件, 不跟随它");
-    std::string link(static_cast<size_t>(t.St.st_size > 0 ? t.St.st_size : PATH_MAX) + 1, '\0');
-    const ssize_t n = ::readlinkat(fd, t.Name.c_str(), link.data(), link.size());
-    if (n < 0) Fail(path, errno);
-    link.resize(static_cast<size_t>(n));
-    p = (!link.empty() && link[0] == '/') ? link : folder + "/" + link;
+    if (!S_ISDIR(st.st_mode)) Fail(path, ENOTDIR);
+    // Not a link when looked at: O_NOFOLLOW refuses one put there since.
+    Fd next(::openat(dir.Get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (next.Get() < 0) Fail(path, errno == ELOOP ? ENOTDIR : errno);
+    dir = std::move(next);
+    walked = join(walked, part);
   }
-  Fail(path, ELOOP);
+  Fail(path, EISDIR);
 }
 
-// Fills a new temporary file: owner and mode of the old file, the data, flushed. Returns 0
-// or the error.
-int Fill(int fd, const Target& t, std::string_view data) {
+// The last folder, opened to be read as well where it may be, so that it can be flushed.
+void OpenForFlush(Target& t) {
+  const int fd = ::openat(t.Dir.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) t.Dir = Fd(fd);
+}
+
+// The names and values of a file's extended attributes (ACLs are among them, as
+// system.posix_acl_access and system.posix_acl_default), read through a descriptor of it.
+std::vector<std::pair<std::string, std::string>> ReadAttributes(const Target& t) {
+  std::vector<std::pair<std::string, std::string>> attributes;
+  // A file may be writable without being readable: /proc reaches it through O_PATH then.
+  Fd file(::openat(t.Dir.Get(), t.Name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  Fd handle;
+  char proc[40] = "";
+  if (file.Get() < 0) {
+    handle = Fd(::openat(t.Dir.Get(), t.Name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (handle.Get() < 0) return attributes;
+    std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", handle.Get());
+  }
+  auto list = [&](char* names, size_t size) {
+    return file.Get() >= 0 ? ::flistxattr(file.Get(), names, size) : ::listxattr(proc, names, size);
+  };
+  auto get = [&](const char* name, void* value, size_t size) {
+    return file.Get() >= 0 ? ::fgetxattr(file.Get(), name, value, size)
+                           : ::getxattr(proc, name, value, size);
+  };
+  const ssize_t size = list(nullptr, 0);
+  if (size <= 0) return attributes;
+  std::string names(static_cast<size_t>(size), '\0');
+  const ssize_t got = list(names.data(), names.size());
+  if (got <= 0) return attributes;
+  names.resize(static_cast<size_t>(got));
+  for (size_t at = 0; at < names.size();) {
+    const std::string name = names.c_str() + at;
+    at += name.size() + 1;
+    const ssize_t length = get(name.c_str(), nullptr, 0);
+    if (length < 0) continue;
+    std::string value(static_cast<size_t>(length), '\0');
+    const ssize_t n = get(name.c_str(), value.data(), value.size());
+    if (n < 0) continue;
+    value.resize(static_cast<size_t>(n));
+    attributes.emplace_back(name, std::move(value));
+  }
+  return attributes;
+}
+
+// Gives the new file what the replaced one had beside its bytes and mode: its owner and group
+// where the process may set them, and its extended attributes, ACLs included (set after the
+// mode, which an ACL's mask would otherwise follow). Returns a notice naming what could not be
+// kept; empty when all was.
+std::string KeepAttributes(int fd, const Target& t) {
+  std::string lost;
+  if (::fchown(fd, t.St.st_uid, t.St.st_gid) != 0) {
+    // An ordinary user keeps the group where it is one of theirs.
+    const int err = errno;
+    if (::fchown(fd, static_cast<uid_t>(-1), t.St.st_gid) != 0) {
+    }
+    struct stat now;
+    if (::fstat(fd, &now) == 0 && (now.st_uid != t.St.st_uid || now.st_gid != t.St.st_gid))
+      lost += "所有者和所属组 " + std::to_string(t.St.st_uid) + ":" + std::to_string(t.St.st_gid) +
+              " (现为 " + std::to_string(now.st_uid) + ":" + std::to_string(now.st_gid) + ", " +
+              Reason(err) + ")";
+  }
+  for (const auto& [name, value] : ReadAttributes(t)) {
+    if (::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) == 0) continue;
+    lost += (lost.empty() ? "" : ", ") + std::string("扩展属性 ") + name + " (" + Reason(errno) + ")";
+  }
+  return lost;
+}
+
+// Fills a new temporary file: owner, mode and extended attributes of the old file, the data,
+// flushed. Returns 0 or the error; what of the old file could not be kept goes to lost.
+int Fill(int fd, const Target& t, std::string_view data, std::string& lost) {
   mode_t mode;
   if (t.Exists) {
     mode = t.St.st_mode & 07777;
-    if (::fchown(fd, t.St.st_uid, t.St.st_gid) != 0) {
-      // Only the owner's group can be kept by an ordinary user; the content matters more.
-    }
   } else {
     mode_t mask = ::umask(0);
     ::umask(mask);
     mode = 0666 & ~mask;
   }
   if (::fchmod(fd, mode) != 0) return errno;
+  if (t.Exists) lost = KeepAttributes(fd, t);
   size_t done = 0;
   while (done < data.size()) {
     ssize_t n = DoWrite(fd, data.data() + done, data.size() - done);
@@ -197,6 +314,12 @@ int Fill(int fd, const Target& t, std::string_view data) {
     done += static_cast<size_t>(n);
   }
   return DoSync(fd) != 0 ? errno : 0;
+}
+
+// The notice of a save that could not keep all of the replaced file.
+std::string LostNotice(const std::string& path, const std::string& lost) {
+  if (lost.empty()) return lost;
+  return "注意: " + QuoteFileName(path) + " 已保存, 但未能保留原文件的" + lost;
 }
 
 // Gives an unnamed temporary file a short name in the folder: through /proc/self/fd, or,
@@ -281,8 +404,10 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path, int64_t expectedSize
   return image;
 }
 
-void WriteFileAtomically(const std::string& path, std::string_view data) {
+std::string WriteFileAtomically(const std::string& path, std::string_view data) {
+  std::string lost;
   Target t = ResolveTarget(path);
+  OpenForFlush(t);
   const int dir = t.Dir.Get();
   if (t.Exists) {
     if (S_ISDIR(t.St.st_mode)) Fail(path, EISDIR);
@@ -295,7 +420,7 @@ void WriteFileAtomically(const std::string& path, std::string_view data) {
   // only for the rename, with the signals a handler may catch held back meanwhile.
   Fd file(gUnnamedFiles ? ::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600) : -1);
   if (file.Get() >= 0) {
-    if (const int err = Fill(file.Get(), t, data)) Fail(path, err);
+    if (const int err = Fill(file.Get(), t, data, lost)) Fail(path, err);
     SignalsHeld held;
     std::string temp;
     const int err = LinkUnnamed(file.Get(), dir, temp);
@@ -306,7 +431,7 @@ void WriteFileAtomically(const std::string& path, std::string_view data) {
         Fail(path, renameErr);
       }
       FlushFolder(path, dir);
-      return;
+      return LostNotice(path, lost);
     }
     // Neither /proc nor the capability to link a descriptor: written again, into a named file.
     if (err != ENOENT && err != EPERM) Fail(path, err);
@@ -329,7 +454,7 @@ void WriteFileAtomically(const std::string& path, std::string_view data) {
     std::snprintf(gPendingName, sizeof gPendingName, "%s", temp.c_str());
     gPendingDir = dir;
   }
-  int err = Fill(file.Get(), t, data);
+  int err = Fill(file.Get(), t, data, lost);
   if (!err) err = file.Close();
   SignalsHeld held;
   gPendingDir = -1;
@@ -339,6 +464,7 @@ void WriteFileAtomically(const std::string& path, std::string_view data) {
     Fail(path, err);
   }
   FlushFolder(path, dir);
+  return LostNotice(path, lost);
 }
 
 namespace {
@@ -436,6 +562,19 @@ void AppendEscaped(std::string& out, std::string_view bytes) {
 }
 
 }  // namespace
+
+std::string EscapeControls(std::string_view text) {
+  const std::vector<Piece> pieces = SplitName(text);
+  std::string out;
+  out.reserve(text.size());
+  for (const Piece& p : pieces) {
+    if (p.Kind == PieceKind::Escaped)
+      AppendEscaped(out, p.Bytes);
+    else
+      out += p.Bytes;
+  }
+  return out;
+}
 
 std::string QuoteFileName(std::string_view name) {
   const std::vector<Piece> pieces = SplitName(name);

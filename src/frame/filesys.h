@@ -31,10 +31,14 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path, int64_t expectedSize
 // renamed over the target, and the folder is flushed after the rename. A symbolic link stays
 // and its target is replaced, unless the link lies in a sticky world-writable folder and
 // belongs neither to the user nor to the folder's owner (the kernel's protected_symlinks
-// rule): then the save is refused. The permissions of an existing target are kept; its hard
-// links keep the old content. Throws FileError naming the file and the reason; on failure
-// the target is untouched and no temporary file is left.
-void WriteFileAtomically(const std::string& path, std::string_view data);
+// rule): then the save is refused, wherever in the path the link is. The path is followed one
+// part at a time from the folder before it, so the folder checked is the folder written.
+// An existing target's permissions, extended attributes (ACLs included), owner and group are
+// kept where the process may set them; its hard links keep the old content. Returns a notice
+// of one line naming what of the old file could not be kept (an ordinary user replacing a file
+// of another owner), empty when everything was. Throws FileError naming the file and the
+// reason; on failure the target is untouched and no temporary file is left.
+std::string WriteFileAtomically(const std::string& path, std::string_view data);
 
 // Removes the named temporary file of a save in progress, if there is one. Async-signal-safe:
 // for a handler of SIGINT or SIGTERM that then ends the process.
@@ -45,6 +49,10 @@ void RemovePendingTemporaryFile() noexcept;
 // are not UTF-8 and characters that cannot be printed written as $'\n' or $'\377'. The
 // result is valid UTF-8, one line, and safe to print on a terminal.
 std::string QuoteFileName(std::string_view name);
+// Any text with the characters QuoteFileName writes as escapes (control characters, bytes
+// that are not UTF-8, characters that cannot be printed) written the same way, as \033 or
+// \n, and everything else as it is: a text from outside made safe to print in a message.
+std::string EscapeControls(std::string_view text);
 
 // The lowest write and flush calls, replaceable so that tests can make writes fail (a full
 // disk) or watch the flushes.

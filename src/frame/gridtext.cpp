@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "frame/gridtext.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
+#include "frame/commands.h"
 #include "frame/cp936.h"
 #include "frame/editor_state.h"
 #include "frame/errors.h"
@@ -108,41 +110,112 @@ std::string WriteCellsText(const StringGrid& grid, std::span<const int> rows, in
 
 namespace {
 
+// Grid text as the parser sees it: the unread bytes at hand, refilled from the reader when
+// they run out, never more than the limit. The bytes past the limit are not read: the parser
+// stops with an error on reaching them, after every error the text before them holds.
+class TextCursor {
+ public:
+  TextCursor(std::string_view text, const GridTextReader* read, size_t limit)
+      : read_(read), limit_(limit) {
+    if (text.size() > limit) {
+      text = text.substr(0, limit);
+      over_ = true;
+    }
+    view_ = text;
+    taken_ = text.size();
+  }
+  // The bytes at hand, refilled when none are; empty only at the end of the text.
+  std::string_view Avail() {
+    if (pos_ == view_.size()) More(1);
+    return view_.substr(pos_);
+  }
+  int Peek() {
+    const std::string_view a = Avail();
+    return a.empty() ? -1 : static_cast<unsigned char>(a[0]);
+  }
+  void Skip(size_t n) { pos_ += n; }
+  // Skips prefix when the text starts with it.
+  void SkipPrefix(std::string_view prefix) {
+    if (view_.size() - pos_ < prefix.size()) More(prefix.size());
+    if (view_.substr(pos_, prefix.size()) == prefix) pos_ += prefix.size();
+  }
+
+ private:
+  static constexpr size_t kChunk = 64 * 1024;
+  // Reads until at least want bytes are at hand or the text ends.
+  void More(size_t want) {
+    while (view_.size() - pos_ < want) {
+      if (over_)
+        throw DataError("the grid text is longer than any grid text of this table can be (" +
+                        std::to_string(limit_) + " bytes); nothing was read past that");
+      if (!read_ || taken_ == limit_ + 1 || ended_) return;
+      // The unread bytes move to the front, the new ones follow them.
+      const std::string rest(view_.substr(pos_));
+      buffer_.resize(rest.size() + kChunk);
+      std::memcpy(buffer_.data(), rest.data(), rest.size());
+      const size_t room = std::min(kChunk, limit_ + 1 - taken_);
+      const size_t n = (*read_)(buffer_.data() + rest.size(), room);
+      if (n == 0) ended_ = true;
+      taken_ += n;
+      size_t have = rest.size() + n;
+      if (taken_ > limit_) {  // the byte past the limit is seen, not kept
+        --have;
+        over_ = true;
+      }
+      view_ = std::string_view(buffer_.data(), have);
+      pos_ = 0;
+    }
+  }
+
+  const GridTextReader* read_;
+  size_t limit_;
+  std::string buffer_;
+  std::string_view view_;
+  size_t pos_ = 0;
+  size_t taken_ = 0;  // bytes of the text taken so far
+  bool over_ = false;
+  bool ended_ = false;
+};
+
 // Reads grid text in one pass and hands each field, converted to code page 936, to the sink:
 // BeginRow() before the first field of a row; the field's bytes appended to sink.Out(); then
 // Field(start, moreInRow), the field being Out() from start on, with moreInRow true when a
 // separator follows it; EndRow() after the last field of a row. A sink stops the parse by
-// throwing DataError. The parser itself keeps no copy of a field: the pieces of the text
-// between doubled quotes go straight into Out(), converted on the way.
+// throwing DataError. Text in code page 936 goes straight into Out(); UTF-8 is gathered a
+// field at a time and converted at its end.
 template <typename Sink>
-void ParseGridText(std::string_view text, GridFormat format, GridEncoding encoding, Sink& sink) {
-  if (encoding == GridEncoding::Utf8 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+void ParseGridText(TextCursor& text, GridFormat format, GridEncoding encoding, Sink& sink) {
+  if (encoding == GridEncoding::Utf8) text.SkipPrefix("\xEF\xBB\xBF");
   const bool csv = format == GridFormat::Csv;
   const char sep = csv ? ',' : '\t';
   std::string& out = sink.Out();
+  std::string utf8;        // the UTF-8 of the field being read
   size_t fieldNumber = 0;  // of the field being read, from 1, for messages
   size_t line = 1;         // line of the text, for messages
-  size_t i = 0;
-  const size_t n = text.size();
   bool rowOpen = false;
   auto lineError = [&](const std::string& what) {
     return DataError("line " + std::to_string(line) + ": " + what);
   };
   auto append = [&](std::string_view piece) {
-    if (encoding == GridEncoding::Gbk) {
+    if (encoding == GridEncoding::Gbk)
       out.append(piece);
-    } else if (!AppendUtf8AsCp936(piece, out)) {
+    else
+      utf8.append(piece);
+  };
+  auto endField = [&] {
+    if (encoding == GridEncoding::Gbk) return;
+    if (!AppendUtf8AsCp936(utf8, out))
       throw DataError("line " + std::to_string(line) + ", field " + std::to_string(fieldNumber) +
                       ": the text is not valid UTF-8 or holds a character that code page 936 "
                       "cannot store");
-    }
+    utf8.clear();
   };
   auto endRow = [&](size_t start) {
     sink.Field(start, false);
     sink.EndRow();
     rowOpen = false;
   };
-  while (i < n) {
+  while (text.Peek() >= 0) {
     if (!rowOpen) {
       sink.BeginRow();
       rowOpen = true;
@@ -150,59 +223,69 @@ void ParseGridText(std::string_view text, GridFormat format, GridEncoding encodi
     }
     ++fieldNumber;
     const size_t start = out.size();
-    if (text[i] == '"') {
+    if (text.Peek() == '"') {
       const size_t fieldLine = line;
-      ++i;
+      text.Skip(1);
       for (;;) {  // one piece up to the next quote
-        const size_t quote = text.find('"', i);
-        if (quote == std::string_view::npos)
+        const std::string_view at = text.Avail();
+        if (at.empty())
           throw DataError("line " + std::to_string(fieldLine) +
                           ": a quoted field is not closed (unbalanced quotes)");
-        const std::string_view piece = text.substr(i, quote - i);
+        const size_t quote = at.find('"');
+        const std::string_view piece = at.substr(0, quote);
         for (char c : piece) {
           if (c == '\0') throw lineError("NUL byte in the text");
           if (c == '\n') ++line;
         }
         append(piece);
-        i = quote + 1;
-        if (i < n && text[i] == '"') {  // a doubled quote stands for one
-          out += '"';
-          ++i;
+        text.Skip(piece.size());
+        if (quote == std::string_view::npos) continue;
+        text.Skip(1);
+        if (text.Peek() == '"') {  // a doubled quote stands for one
+          append("\"");
+          text.Skip(1);
           continue;
         }
         break;
       }
-      if (i < n && text[i] != sep && text[i] != '\n' && text[i] != '\r')
+      const int next = text.Peek();
+      if (next >= 0 && next != sep && next != '\n' && next != '\r')
         throw lineError("characters after the closing quote of a field");
     } else {
-      size_t end = i;
-      for (; end < n && text[end] != sep && text[end] != '\n' && text[end] != '\r'; ++end) {
-        if (text[end] == '\0') throw lineError("NUL byte in the text");
-        // TSV takes a quote inside a field as it stands, as spreadsheets do.
-        if (csv && text[end] == '"')
-          throw lineError("a double quote inside an unquoted field (unbalanced quotes)");
+      for (;;) {
+        const std::string_view at = text.Avail();
+        size_t end = 0;
+        for (; end < at.size() && at[end] != sep && at[end] != '\n' && at[end] != '\r'; ++end) {
+          if (at[end] == '\0') throw lineError("NUL byte in the text");
+          // TSV takes a quote inside a field as it stands, as spreadsheets do.
+          if (csv && at[end] == '"')
+            throw lineError("a double quote inside an unquoted field (unbalanced quotes)");
+        }
+        append(at.substr(0, end));
+        text.Skip(end);
+        if (end < at.size() || at.empty()) break;
       }
-      append(text.substr(i, end - i));
-      i = end;
     }
-    if (i >= n) {
+    endField();
+    const int next = text.Peek();
+    if (next < 0) {
       endRow(start);
       break;
     }
-    if (text[i] == sep) {
+    if (next == sep) {
       sink.Field(start, true);
-      ++i;
-      if (i == n) {  // a line ending in a separator and no line break: an empty last field
+      text.Skip(1);
+      if (text.Peek() < 0) {  // a line ending in a separator and no line break: an empty last field
         ++fieldNumber;
         endRow(out.size());
       }
       continue;
     }
-    if (text[i] == '\r') {
-      if (i + 1 >= n || text[i + 1] != '\n') throw lineError("a CR without LF outside quotes");
-      ++i;
+    if (next == '\r') {
+      text.Skip(1);
+      if (text.Peek() != '\n') throw lineError("a CR without LF outside quotes");
     }
-    ++i;  // LF
+    text.Skip(1);  // LF
     endRow(start);
     ++line;
   }
@@ -231,11 +314,26 @@ std::string ColumnCountMessage(size_t row, size_t cols, size_t want) {
          " columns; the grid has " + std::to_string(want);
 }
 
+// Refuses a first row that is not the page's title row: without it the first data row would
+// be taken for titles and lost. cell(c) is the text's cell of column c.
+template <typename CellOf>
+void CheckTitleRow(const StringGrid& grid, size_t cols, CellOf cell) {
+  for (size_t c = 0; c < cols; ++c) {
+    const std::string_view found = cell(c);
+    const std::string_view title = grid.Cells(static_cast<int>(c), 0);
+    if (found == title) continue;
+    throw DataError("the first row of the grid text must be the page's title row; column " +
+                    std::to_string(c) + " holds \"" + Cp936ToUtf8Lossy(found) +
+                    "\" where the title is \"" + Cp936ToUtf8Lossy(title) + "\"");
+  }
+}
+
 // Checks the shape while the text is read and keeps the cells compactly: their bytes one
 // after the other, each followed by a NUL (a cell never holds one), so that the cells of
 // any text take at most its size plus one byte. The parse stops at the first row or column
-// past the shape.
+// past the shape, and at a first row that is not the grid's title row.
 struct ShapeSink {
+  const StringGrid* grid = nullptr;
   size_t cols = 0;
   size_t maxRows = 0;  // rows the grid text may have, title row included; 0: any number
   size_t rows = 0;     // rows begun
@@ -256,7 +354,7 @@ struct ShapeSink {
     if (moreInRow && fields == cols)
       throw DataError("row " + std::to_string(rows - 1) + " of the grid text has more than " +
                       std::to_string(cols) + " columns; the grid has " + std::to_string(cols));
-    if (rows == 1 || fields == 1)
+    if (fields == 1 && rows > 1)
       cells.resize(fieldStart);
     else
       cells += '\0';
@@ -264,48 +362,94 @@ struct ShapeSink {
   }
   void EndRow() {
     if (fields != cols) throw DataError(ColumnCountMessage(rows - 1, fields, cols));
+    if (rows > 1) return;
+    // The title row, kept until here: compared, then dropped.
+    const char* cell = cells.data();
+    std::vector<std::string_view> titles;
+    for (size_t c = 0; c < cols; ++c) {
+      titles.emplace_back(cell);
+      cell += titles.back().size() + 1;
+    }
+    CheckTitleRow(*grid, cols, [&titles](size_t c) { return titles[c]; });
+    cells.clear();
+    fieldStart = 0;
   }
 };
 
-}  // namespace
-
-GridRows ReadGridText(std::string_view text, GridFormat format, GridEncoding encoding) {
-  RowsSink sink;
-  ParseGridText(text, format, encoding, sink);
-  return std::move(sink.rows);
+// How wide a cell of a field can be written as grid text: every byte doubled as a quote in
+// UTF-8 (a code page 936 character of two bytes takes at most three), quotes, a separator.
+size_t WidestCell(int32_t width) {
+  constexpr size_t kNumber = 40;  // a 32-bit number with its sign, blanks or prefix
+  return std::max<size_t>(kNumber, 3 * static_cast<size_t>(std::max(width, 0)) + 3);
 }
 
-void ApplyGridText(TEditorState& state, int page, std::string_view text, GridFormat format,
-                   GridEncoding encoding, const std::function<void()>& doneReading) {
-  StringGrid* grid = state.GridOfPage(page);
-  const TableUnit* unit = state.UnitOfPage(page);
-  if (!grid || !unit) throw DataError("this page has no grid");
-  const bool variable = unit->VariableRows();
-  const size_t want = static_cast<size_t>(grid->RowCount());
+void ApplyText(TextCursor& text, GridFormat format, GridEncoding encoding, StringGrid& grid,
+               bool variable) {
+  const size_t want = static_cast<size_t>(grid.RowCount());
   ShapeSink sink;
-  sink.cols = static_cast<size_t>(grid->ColCount());
+  sink.grid = &grid;
+  sink.cols = static_cast<size_t>(grid.ColCount());
   sink.maxRows = variable ? 0 : want;
-  sink.cells.reserve(text.size() + 1);
   ParseGridText(text, format, encoding, sink);
   if (sink.rows == 0) throw DataError("the grid text is empty: it needs at least the title row");
   if (!variable && sink.rows != want) throw DataError(RowCountMessage(sink.rows - 1, want - 1));
   if (sink.rows > static_cast<size_t>(std::numeric_limits<int>::max()))
     throw DataError("the grid text has too many rows");
-  // The text is no longer needed: its owner may free it before the grid grows.
-  if (doneReading) doneReading();
-  if (variable) grid->SetRowCount(static_cast<int>(sink.rows));
+  if (variable) grid.SetRowCount(static_cast<int>(sink.rows));
   // Every data cell in order (the title row and column 0 were not kept).
   const char* cell = sink.cells.data();
   for (size_t r = 1; r < sink.rows; ++r)
     for (size_t c = 1; c < sink.cols; ++c) {
       const size_t len = std::strlen(cell);
-      grid->SetCell(static_cast<int>(c), static_cast<int>(r), std::string_view(cell, len));
+      grid.SetCell(static_cast<int>(c), static_cast<int>(r), std::string_view(cell, len));
       cell += len + 1;
     }
   // Rows that may be added or removed are numbered by their position, from 1, as Open
   // numbers them; column 0 of the text is ignored like everywhere else.
   if (variable)
-    for (size_t r = 1; r < sink.rows; ++r) grid->Cells(0, static_cast<int>(r)) = std::to_string(r);
+    for (size_t r = 1; r < sink.rows; ++r) grid.Cells(0, static_cast<int>(r)) = std::to_string(r);
+}
+
+}  // namespace
+
+GridRows ReadGridText(std::string_view text, GridFormat format, GridEncoding encoding) {
+  RowsSink sink;
+  TextCursor cursor(text, nullptr, text.size());
+  ParseGridText(cursor, format, encoding, sink);
+  return std::move(sink.rows);
+}
+
+size_t MaxGridTextSize(const TEditorState& state, int page) {
+  const StringGrid* grid = state.GridOfPage(page);
+  const TableUnit* unit = state.UnitOfPage(page);
+  if (!grid || !unit) return 0;
+  size_t titles = 0;
+  for (int c = 0; c < grid->ColCount(); ++c)
+    titles += WidestCell(static_cast<int32_t>(grid->Cells(c, 0).size()));
+  // A table whose rows may change: the text of its largest file, whose every entry takes at
+  // least a few bytes of the file and at most a few times as many in the text.
+  if (unit->VariableRows()) return titles + 8 * static_cast<size_t>(kMaxAnySizeFile);
+  size_t row = WidestCell(0) + 2;  // column 0 and the line break
+  for (const Field& f : unit->Columns(state)) row += WidestCell(f.Width);
+  return titles + static_cast<size_t>(grid->RowCount()) * row;
+}
+
+void ApplyGridText(TEditorState& state, int page, std::string_view text, GridFormat format,
+                   GridEncoding encoding) {
+  StringGrid* grid = state.GridOfPage(page);
+  const TableUnit* unit = state.UnitOfPage(page);
+  if (!grid || !unit) throw DataError("this page has no grid");
+  TextCursor cursor(text, nullptr, MaxGridTextSize(state, page));
+  ApplyText(cursor, format, encoding, *grid, unit->VariableRows());
+}
+
+void ApplyGridText(TEditorState& state, int page, const GridTextReader& read, GridFormat format,
+                   GridEncoding encoding) {
+  StringGrid* grid = state.GridOfPage(page);
+  const TableUnit* unit = state.UnitOfPage(page);
+  if (!grid || !unit) throw DataError("this page has no grid");
+  TextCursor cursor({}, &read, MaxGridTextSize(state, page));
+  ApplyText(cursor, format, encoding, *grid, unit->VariableRows());
 }
 
 void ApplyGridRows(TEditorState& state, int page, const GridRows& rows) {
@@ -319,6 +463,7 @@ void ApplyGridRows(TEditorState& state, int page, const GridRows& rows) {
   const size_t cols = static_cast<size_t>(grid->ColCount());
   for (size_t r = 0; r < rows.size(); ++r)
     if (rows[r].size() != cols) throw DataError(ColumnCountMessage(r, rows[r].size(), cols));
+  CheckTitleRow(*grid, cols, [&rows](size_t c) { return std::string_view(rows[0][c]); });
   if (variable) grid->SetRowCount(static_cast<int>(rows.size()));
   for (size_t r = 1; r < rows.size(); ++r) {
     if (variable) grid->Cells(0, static_cast<int>(r)) = std::to_string(r);

@@ -42,17 +42,28 @@ std::string WriteCellsText(const StringGrid& grid, std::span<const int> rows, in
 // quotes, a NUL byte, a lone CR, or text that is not valid in the encoding.
 GridRows ReadGridText(std::string_view text, GridFormat format, GridEncoding encoding);
 
+// Where grid text comes from, a piece at a time: fills at most size bytes at data and returns
+// how many it filled, 0 at the end of the text; throws to stop the read.
+using GridTextReader = std::function<size_t(char* data, size_t size)>;
+
+// The most bytes a grid text of the page can take: each of its rows as wide as a row of it
+// can be written (every cell at its field's width, in UTF-8, quoted, its quotes doubled), or
+// for a table whose rows may change the text of the largest file it can be.
+size_t MaxGridTextSize(const TEditorState& state, int page);
+
 // Replaces the data cells of a page's grid by the cells of grid text, as ApplyGridRows does,
-// in one pass: the text is read once, its cells take at most its size plus one byte until
-// they reach the grid, and the parse stops at the first row or column past the grid's shape.
-// Throws DataError for malformed text or a wrong shape, before any cell changes.
-// doneReading, when given, is called once the text has been read and checked, before any cell
-// changes, so that the caller can free the text.
+// in one pass: the text is read once, a piece at a time, its cells take at most its size
+// plus one byte until they reach the grid, and the read stops at the first row or column past
+// the grid's shape, at a first row that is not the grid's title row, and at the first byte
+// past MaxGridTextSize. Throws DataError for malformed text or a wrong shape, before any cell
+// changes.
 void ApplyGridText(TEditorState& state, int page, std::string_view text, GridFormat format,
-                   GridEncoding encoding, const std::function<void()>& doneReading = nullptr);
+                   GridEncoding encoding);
+void ApplyGridText(TEditorState& state, int page, const GridTextReader& read, GridFormat format,
+                   GridEncoding encoding);
 
 // Replaces the data cells of a page's grid (rows from 1, columns from 1) by the rows read,
-// whose title row and column 0 are ignored. The rows must have the grid's shape: exactly
+// whose first row must be the grid's title row and whose column 0 is ignored. The rows must have the grid's shape: exactly
 // as many rows as the grid (tables of fixed records) or any number of data rows (tables
 // whose rows may change, numbered afresh from 1 in column 0), each with the grid's column
 // count. Throws DataError otherwise, before any cell changes.

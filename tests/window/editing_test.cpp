@@ -537,6 +537,17 @@ TEST(Editing, CsvExportIsTheDumpAndImportIsOneStep) {
   EXPECT_FALSE(apply.err.empty());
   EXPECT_EQ(Shown(view->model()), opened);
   EXPECT_EQ(w.form.undoStack(ot::kGatePage)->index(), 0);
+
+  // A first row that is not the title row is refused, naming what stands there: it would
+  // otherwise be taken for the titles and lost.
+  Cells untitled = opened;
+  untitled[0] = opened[1];
+  ottest::WriteFile(dir.File("untitled.csv"), Csv(untitled));
+  w.port.answers = {dir.File("untitled.csv")};
+  w.Find<QAction>("ImportCsv1")->trigger();
+  ASSERT_EQ(w.port.errors.size(), 2u);
+  EXPECT_TRUE(w.port.errors.back().contains("must be the page's title row")) << w.port.errors.back().toStdString();
+  EXPECT_EQ(Shown(view->model()), opened);
 }
 
 TEST(Editing, GoToRowAndTheRecordView) {
