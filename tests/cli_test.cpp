@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -363,14 +364,188 @@ TEST_F(Cli, GridFromAPipeIsReadAsAStream) {
 
 TEST_F(Cli, OutputThatCannotBeWrittenIsAFailure) {
   // Standard output on a full device: the data is lost, so the exit status says so.
-  for (const char* cmd : {"dump", "info"}) {
+  ottest::WriteFile(dir.File("other.bmd"), std::string(900, '\1'));
+  const struct {
+    std::string args;
+    int status;
+  } cases[] = {
+      {"dump '" + gate + "'", 1},
+      {"info '" + gate + "'", 1},
+      {"--help", 1},
+      {"--version", 1},
+      {"dump --help", 1},
+      {"diff --help", 1},
+      {"diff '" + gate + "' '" + dir.File("other.bmd") + "'", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
     const std::string err = dir.File("err");
-    const std::string line = std::string(ottest::OtTablePath()) + " " + cmd + " '" + gate +
-                             "' >/dev/full 2>'" + err + "'";
+    const std::string line =
+        std::string(ottest::OtTablePath()) + " " + c.args + " >/dev/full 2>'" + err + "'";
     const int status = std::system(line.c_str());
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1) << cmd;
-    EXPECT_NE(ottest::ReadFile(err).find("cannot write to standard output"), std::string::npos);
+    EXPECT_EQ(WEXITSTATUS(status), c.status);
+    EXPECT_NE(ottest::ReadFile(err).find("cannot write to standard output: No space left on device"),
+              std::string::npos)
+        << ottest::ReadFile(err);
+  }
+}
+
+// What is written over a file must be that file's table: a grid text or a text list never
+// replaces its own input, whatever the name that reaches it.
+TEST_F(Cli, OutputThatIsItsOwnInputIsRefusedUnlessItIsTheTable) {
+  const std::string grid = RunCli({"dump", gate}).out;
+  ottest::WriteFile(dir.File("g.csv"), grid);
+  ASSERT_EQ(mkdir(dir.File("sub").c_str(), 0755), 0);
+  ASSERT_EQ(link(gate.c_str(), dir.File("hard.bmd").c_str()), 0);
+  ASSERT_EQ(symlink("Gate.bmd", dir.File("soft.bmd").c_str()), 0);
+  const std::string table = ottest::ReadFile(gate);
+  struct Case {
+    std::vector<std::string> args;
+    std::string input;  // the file that must stay as it was
+  } refused[] = {
+      {{"dump", gate, "-o", gate}, gate},
+      {{"dump", gate, "-o", dir.File("sub/../Gate.bmd")}, gate},
+      {{"dump", dir.File("hard.bmd"), "--format", "tsv", "-o", gate}, gate},
+      {{"dump", gate, "-o", dir.File("soft.bmd")}, gate},
+      {{"export", gate, "-o", gate}, gate},
+      {{"export", gate, "-o", dir.File("hard.bmd")}, gate},
+      {{"apply", gate, dir.File("g.csv"), "--force", "-o", dir.File("g.csv")}, dir.File("g.csv")},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.args[0] + " -o " + c.args.back());
+    const std::string before = ottest::ReadFile(c.input);
+    const ottest::CliResult r = RunCli(c.args);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("itself"), std::string::npos) << r.err;
+    EXPECT_EQ(ottest::ReadFile(c.input), before);
+  }
+  // An edit in place writes the table over itself.
+  const ottest::CliResult inPlace = RunCli({"apply", gate, dir.File("g.csv"), "-o", gate});
+  EXPECT_EQ(inPlace.status, 0) << inPlace.err;
+  EXPECT_EQ(ottest::ReadFile(gate), table);
+  EXPECT_EQ(dir.Entries(),
+            (std::vector<std::string>{"Gate.bmd", "g.csv", "hard.bmd", "soft.bmd", "sub"}));
+}
+
+// A table goes only where the Open command would take it for that table again.
+TEST_F(Cli, OutputNamesOpenWouldNotTakeForTheTableNeedForce) {
+  ottest::WriteFile(dir.File("g.csv"), RunCli({"dump", gate}).out);
+  const std::string wtf = dir.File("Message.wtf");
+  ottest::WriteFile(wtf, ottest::MessageFileBytes(std::string(28, '\0'), {{1, 2, "a", 0}}));
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+    bool written;
+  } cases[] = {
+      {{"apply", gate, dir.File("g.csv")}, "OUT.BMD", false},
+      {{"apply", gate, dir.File("g.csv")}, "Gate.wtf", false},
+      {{"apply", gate, dir.File("g.csv")}, "Gate", false},
+      {{"apply", gate, dir.File("g.csv")}, "Gate.bmd.bak", false},
+      {{"export", wtf}, "Message.bmd", false},
+      {{"export", wtf}, "Message.txt", false},
+      {{"apply", gate, dir.File("g.csv")}, "new.bmd", true},
+      {{"export", wtf}, "copy.wtf", true},
+  };
+  for (const auto& c : cases) {
+    for (bool force : {false, true}) {
+      SCOPED_TRACE(c.args[0] + " -o " + c.out + (force ? " --force" : ""));
+      const std::string out = dir.File("out/" + c.out);
+      std::filesystem::remove_all(dir.File("out"));
+      ASSERT_EQ(mkdir(dir.File("out").c_str(), 0755), 0);
+      std::vector<std::string> args = c.args;
+      if (force) args.push_back("--force");
+      args.insert(args.end(), {"-o", out});
+      const ottest::CliResult r = RunCli(args);
+      if (c.written || force) {
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(ottest::FileExists(out));
+        continue;
+      }
+      EXPECT_EQ(r.status, 1);
+      EXPECT_NE(r.err.find("--force"), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find(out), std::string::npos) << r.err;
+      EXPECT_TRUE(std::filesystem::is_empty(dir.File("out")));
+    }
+  }
+  EXPECT_EQ(RunCli({"dump", gate, "--force"}).status, 2);
+}
+
+// Texts that come from outside reach the terminal with their control characters escaped:
+// no escape sequence, bell or forged line gets through.
+TEST_F(Cli, ControlCharactersFromOutsideAreEscaped) {
+  // The first cell of row 1 holds ESC ] 0 ; x BEL, a line feed and "forged": the conversion
+  // error names it.
+  std::string cellGrid = RunCli({"dump", gate}).out;
+  const size_t first = cellGrid.find(',', cellGrid.find("\r\n")) + 1;
+  cellGrid.replace(first, cellGrid.find(',', first) - first, "\"\x1b]0;x\x07\nforged\"");
+  std::string titles = RunCli({"dump", gate}).out;
+  titles.insert(0, "\x1b[31m");
+  struct Case {
+    std::vector<std::string> args;
+    std::string stdinText;
+    std::string words;
+  } cases[] = {
+      {{"--\x1b]0;x\x07"}, "", "unknown option '--\\033]0;x\\a'"},
+      {{"\x1b[2Jinfo", gate}, "", "unknown command '\\033[2Jinfo'"},
+      {{"apply", gate, "-", "-o", dir.File("out.bmd")}, cellGrid,
+       "'\\033]0;x\\a\\nforged"},
+      {{"apply", gate, "-", "-o", dir.File("out.bmd")}, titles, "holds \"\\033[31m"},
+      {{"info", dir.File("a\x1b[2J.txt")}, "", "a'$'\\033''[2J.txt'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.words);
+    const ottest::CliResult r = RunCli(c.args, c.stdinText);
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find(c.words), std::string::npos) << r.err;
+    for (unsigned char ch : r.err)
+      EXPECT_TRUE(ch == '\n' || (ch >= 0x20 && ch != 0x7F)) << "byte " << int(ch) << " in " << r.err;
+    // Every line is one of the tool's own.
+    for (size_t at = 0; at < r.err.size(); at = r.err.find('\n', at) + 1)
+      EXPECT_TRUE(r.err.compare(at, 10, "ot-table: ") == 0 || r.err.compare(at, 4, "Try ") == 0)
+          << r.err.substr(at);
+  }
+}
+
+// Every command, run out of memory at Open or after it: a clear message, exit 1 (diff 2), and
+// nothing written. A message file of 400,000 entries takes some 40 MiB to open.
+TEST(CliMemory, EveryCommandOutOfMemorySaysSoAndWritesNothing) {
+  ottest::TempDir dir;
+  ottest::MessageEntries entries, others;
+  for (int i = 0; i < 400000; ++i) {
+    entries.emplace_back(i % 256, 1, "a", 0);
+    others.emplace_back(i % 256, 1, "b", 0);
+  }
+  const std::string a = dir.File("A.wtf"), b = dir.File("B.wtf"), out = dir.File("out.wtf");
+  ottest::WriteFile(a, ottest::MessageFileBytes(std::string(28, '\0'), entries));
+  ottest::WriteFile(b, ottest::MessageFileBytes(std::string(28, '\0'), others));
+  ottest::WriteFile(dir.File("grid.csv"), RunCli({"dump", a}).out);
+  constexpr size_t kMiB = size_t{1} << 20;
+  struct Case {
+    std::vector<std::string> args;
+    size_t addressSpace;
+    int status;
+    std::string words;
+  } cases[] = {
+      {{"info", a}, 20 * kMiB, 1, "文件打开出错\not-table: 无法读取文件 " + a + ": 内存不足"},
+      {{"dump", a, "-o", out}, 20 * kMiB, 1, "文件打开出错\not-table: 无法读取文件 " + a},
+      {{"apply", a, dir.File("grid.csv"), "-o", out}, 20 * kMiB, 1, "内存不足"},
+      {{"export", a, "-o", out}, 20 * kMiB, 1, "内存不足"},
+      {{"diff", a, b}, 20 * kMiB, 2, "内存不足"},
+      {{"dump", a, "-o", out}, 30 * kMiB, 1, "not enough memory for this command"},
+      {{"apply", a, dir.File("grid.csv"), "-o", out}, 30 * kMiB, 1, "not enough memory"},
+      {{"diff", a, b}, 100 * kMiB, 2, "not enough memory for this command"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + " in " + std::to_string(c.addressSpace / kMiB) + " MiB");
+    ottest::WriteFile(out, "previous");
+    const ottest::CliResult r = ottest::RunCliInAddressSpace(c.args, "", c.addressSpace);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE(r.err.find(c.words), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(ottest::ReadFile(out), "previous");
+    EXPECT_EQ(dir.Entries(),
+              (std::vector<std::string>{"A.wtf", "B.wtf", "grid.csv", "out.wtf"}));
   }
 }
 

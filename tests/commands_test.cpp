@@ -169,6 +169,31 @@ TEST(OpenCommand, RefusedFilesAreNotAskedAbout) {
   EXPECT_TRUE(port.asked.empty());
 }
 
+// A file that changes between the look at its size and its reading: the Open command's
+// message, then the file and the reason on the next line.
+TEST(OpenCommand, FileChangedWhileReadNamesTheFileAndTheReason) {
+  ottest::TempDir dir;
+  const std::string wtf = dir.File("grow.wtf");
+  const std::string bytes =
+      ottest::MessageFileBytes(std::string(28, '\0'), {{1, 2, "abc", 0}, {3, 4, "de", 0}});
+  for (const bool grows : {true, false}) {
+    SCOPED_TRACE(grows ? "grows" : "shrinks");
+    ottest::WriteFile(wtf, bytes);
+    ot::TEditorState state{ot::AllFormats()};
+    ReplacePort port;
+    port.answer = [&](int) {
+      ottest::WriteFile(wtf, grows ? bytes + "more" : bytes.substr(0, 30));
+      return ot::ReplaceAnswer::Replace;
+    };
+    port.answers = {wtf};
+    EXPECT_EQ(ot::OpenBtnClick(state, port), ot::OpenOutcome::Refused);
+    ASSERT_EQ(port.messages.size(), 1u);
+    EXPECT_EQ(port.messages[0].caption, std::string(ot::kOpenFailedCaption));
+    EXPECT_EQ(port.messages[0].text, std::string(ot::kOpenFailedMessage) + "\n无法读取文件 " + wtf +
+                                         ": file changed while being read");
+  }
+}
+
 TEST(SaveCommand, AboutPageAndCancelDoNothing) {
   ottest::TempDir dir;
   ot::TEditorState state{ot::AllFormats()};

@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <sys/inotify.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -299,6 +300,104 @@ TEST(SaveFaults, KilledSavesLeaveTheOldFileOrTheNewOneAndNothingElse) {
     check(std::string(strsignal(sig)) + " at the first entry");
   }
   close(watch);
+}
+
+// ot-table export of a table into a target through a named temporary file, as on a file system
+// without unnamed ones, with every signal at its default (or SIGXFSZ ignored) and the file
+// size limited where asked; started without waiting for it.
+pid_t StartNamedExport(const std::string& source, const std::string& target, rlim_t sizeLimit,
+                       bool ignoreSizeSignal) {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  const int null = open("/dev/null", O_WRONLY);
+  dup2(null, 1);
+  if (!ignoreSizeSignal) dup2(null, 2);
+  for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
+  if (ignoreSizeSignal) signal(SIGXFSZ, SIG_IGN);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  if (sizeLimit != RLIM_INFINITY) {
+    const rlimit limit = {sizeLimit, sizeLimit};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  setenv("OT_TABLE_TEST_NAMED_TEMPORARY_FILES", "1", 1);
+  execl(ottest::OtTablePath(), ottest::OtTablePath(), "export", source.c_str(), "-o",
+        target.c_str(), static_cast<char*>(nullptr));
+  _exit(127);
+}
+
+// Every signal that ends a process and can be caught, sent the moment the save names its
+// temporary file: the process ends by that signal, and leaves the old file and nothing else.
+TEST(SaveFaults, EveryEndingSignalLeavesNoNamedTemporaryFile) {
+  ottest::TempDir dir;
+  const std::string source = dir.File("Item.bmd");
+  const std::string plain = ottest::PatternBytes(688132, 19);
+  ottest::WriteFile(source, ottest::Scramble(plain, 0, plain.size(), 84));
+  const std::string folder = dir.File("out"), target = folder + "/Item.bmd";
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  const std::string old = ottest::PatternBytes(688132, 20);
+  auto entries = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+      names.push_back(e.path().filename().string());
+    return names;
+  };
+  const int watch = inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, folder.c_str(), IN_CREATE), 0);
+  for (int sig : {SIGQUIT, SIGXFSZ, SIGXCPU, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGVTALRM,
+                  SIGPROF, SIGHUP, SIGINT, SIGTERM, SIGIO, SIGPWR, SIGSYS, SIGRTMIN, SIGRTMAX}) {
+    SCOPED_TRACE(strsignal(sig));
+    ottest::WriteFile(target, old);
+    const pid_t pid = StartNamedExport(source, target, RLIM_INFINITY, false);
+    ASSERT_GT(pid, 0);
+    pollfd p = {watch, POLLIN, 0};
+    const bool seen = poll(&p, 1, 20000) == 1;
+    kill(pid, sig);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(seen) << "the save named no file in the folder";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+    char events[4096];
+    while (poll(&p, 1, 0) == 1 && read(watch, events, sizeof events) > 0) {
+    }
+    EXPECT_EQ(entries(), std::vector<std::string>{"Item.bmd"});
+    const std::string now = ottest::ReadFile(target);
+    EXPECT_TRUE(now == old || now == ottest::ReadFile(source)) << now.size() << " bytes";
+  }
+  close(watch);
+
+  // A file-size limit below the table: the signal ends the save, or where it is ignored the
+  // write fails with EFBIG and says so; the target stays either way.
+  for (bool ignored : {false, true}) {
+    SCOPED_TRACE(ignored ? "SIGXFSZ ignored" : "SIGXFSZ at its default");
+    ottest::WriteFile(target, "old table");
+    const std::string err = dir.File("err");
+    int status = 0;
+    {
+      // The child's stderr goes to a file when it is to be read.
+      const int saved = dup(2);
+      const int file = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(file, 2);
+      const pid_t pid = StartNamedExport(source, target, 100000, ignored);
+      dup2(saved, 2);
+      close(saved);
+      close(file);
+      ASSERT_GT(pid, 0);
+      waitpid(pid, &status, 0);
+    }
+    if (ignored) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+      EXPECT_NE(ottest::ReadFile(err).find("File too large"), std::string::npos)
+          << ottest::ReadFile(err);
+      EXPECT_NE(ottest::ReadFile(err).find(target), std::string::npos) << ottest::ReadFile(err);
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+    }
+    EXPECT_EQ(ottest::ReadFile(target), "old table");
+    EXPECT_EQ(entries(), std::vector<std::string>{"Item.bmd"});
+  }
 }
 
 }  // namespace

@@ -166,18 +166,11 @@ const std::map<std::string, std::string> kCommandHelp = {
      "line).\n"},
 };
 
-// Prints a message on stderr, each of its lines after "ot-table: ", with every control
-// character escaped: messages carry texts from outside (arguments, cells, names).
+// Prints a message on stderr as one line after "ot-table: ", with every control character
+// escaped (a line feed too): messages carry texts from outside (arguments, cells, names).
 void Say(std::string_view text) {
-  std::string out;
-  size_t start = 0;
-  for (;;) {
-    const size_t end = text.find('\n', start);
-    out += "ot-table: " + EscapeControls(text.substr(start, end - start)) + "\n";
-    if (end == std::string_view::npos) break;
-    start = end + 1;
-  }
-  std::fputs(out.c_str(), stderr);
+  const std::string line = "ot-table: " + EscapeControls(text) + "\n";
+  std::fputs(line.c_str(), stderr);
 }
 
 // Writes text to standard output whole; a full disk or a closed pipe behind it is a failure.
@@ -240,13 +233,14 @@ class CommandLinePort : public UserPort {
   }
   void ShowMessage(std::string_view text, std::string_view caption) override {
     LastMessage = std::string(text);
-    // One line per message, as the window shows it in one box; a failed Open gives the file
-    // and the reason on a line of its own after its message.
-    std::string flat(text);
-    const size_t keep = text.starts_with(kOpenFailedMessage) ? text.size() : 0;
-    for (size_t i = keep; i < flat.size(); ++i)
-      if (flat[i] == '\n') flat[i] = ' ';
-    Say(Subject + (Subject.empty() ? "" : ": ") + std::string(caption) + ": " + flat);
+    // One line per message, as the window shows it in one box, its own line breaks as
+    // blanks; a failed Open gives the file and the reason on a line of its own after it.
+    const std::string head = Subject + (Subject.empty() ? "" : ": ") + std::string(caption) + ": ";
+    const size_t reason = text.starts_with(kOpenFailedMessage) ? text.find('\n') : std::string::npos;
+    std::string flat(text.substr(0, reason));
+    std::replace(flat.begin(), flat.end(), '\n', ' ');
+    Say(head + flat);
+    if (reason != std::string::npos) Say(text.substr(reason + 1));
   }
 
  private:
