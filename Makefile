@@ -2,7 +2,7 @@
 # The two commands: `make run` and `make test`. Both install what is missing first.
 BUILD ?= build
 CMAKE_GEN := -G Ninja
-FUZZ_SECONDS ?= 60
+FUZZ_SECONDS ?= 600
 FUZZ_SHORT_SECONDS ?= 5
 PREFIX ?= /usr/local
 
@@ -49,14 +49,16 @@ test: asan fuzz-build release
 	ctest --test-dir $(BUILD)/fuzz --output-on-failure
 	ctest --test-dir $(BUILD)/release --output-on-failure
 
-# Each fuzz target for FUZZ_SECONDS (default 60) from its seeds and kept regressions; new
-# corpus entries stay in build/fuzz/corpus. A crash leaves its input in build/fuzz/.
+# The fuzz run before a release: each fuzz target for FUZZ_SECONDS (default 600, so half an
+# hour for the three) from its seeds and kept regressions, inputs no longer than a table's
+# grid text. New corpus entries stay in build/fuzz/corpus, so the next run goes on from them;
+# a crash leaves its input in build/fuzz/ (keep it in fuzz/regressions/TARGET).
 fuzz: fuzz-build
 	@set -e; for t in open gridtext intconv; do \
 	  $(BUILD)/fuzz/bin/ot-fuzz-seeds $$t $(BUILD)/fuzz/corpus/$$t; \
 	  echo "== fuzz_$$t for $(FUZZ_SECONDS) s"; \
 	  (cd $(BUILD)/fuzz && ./bin/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=20 \
-	    -rss_limit_mb=2048 -print_final_stats=1 corpus/$$t ../../fuzz/regressions/$$t); \
+	    -max_len=65536 -rss_limit_mb=2048 -print_final_stats=1 corpus/$$t ../../fuzz/regressions/$$t); \
 	done
 
 # Benchmarks on a Release build; figures also go to build/bench/results.json.

@@ -7,8 +7,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
+#include <span>
 #include <string_view>
+#include <tuple>
 
 #include "formats/formats.h"
 #include "frame/commands.h"
@@ -49,9 +52,15 @@ std::vector<FileCase> FileCases() {
   return cases;
 }
 
+// A folder in memory where there is one: every input is written as a file and read back.
 const std::string& WorkDir() {
   static const std::string dir = [] {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "ot-fuzz-XXXXXX").string();
+    std::error_code ec;
+    const std::filesystem::path base =
+        std::filesystem::is_directory("/dev/shm", ec) && access("/dev/shm", W_OK) == 0
+            ? std::filesystem::path("/dev/shm")
+            : std::filesystem::temp_directory_path();
+    std::string tmpl = (base / "ot-fuzz-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) Violated("cannot make a temporary folder");
     return tmpl;
   }();
@@ -77,10 +86,11 @@ class FilePort : public ot::UserPort {
   std::string path_;
 };
 
-// Opens the file and returns what the open page's save step writes, or nullopt when the file
-// was refused or its layout is not written.
-std::optional<std::string> OpenAndSave(const std::string& path, bool* opened) {
-  ot::TEditorState state{ot::AllFormats()};
+// Opens the file into the state and returns what the open page's save step writes, or nullopt
+// when the file was refused or its layout is not written. The states live for the whole run:
+// Open replaces what a page holds, so building a state per input would only cost time.
+std::optional<std::string> OpenAndSave(ot::TEditorState& state, const std::string& path,
+                                       bool* opened) {
   FilePort port(path);
   *opened = ot::OpenBtnClick(state, port) == ot::OpenOutcome::Opened;
   if (!*opened) return std::nullopt;
@@ -108,57 +118,114 @@ void CheckOpenThenSave(const uint8_t* data, size_t size) {
     content.assign(static_cast<size_t>(c.size), '\0');
     for (size_t i = 0; !rest.empty() && i < content.size(); ++i) content[i] = rest[i % rest.size()];
   }
+  static ot::TEditorState firstState{ot::AllFormats()}, secondState{ot::AllFormats()};
   const std::string first = WorkDir() + "/first" + c.extension;
   Write(first, content);
   bool opened = false;
-  auto saved = OpenAndSave(first, &opened);
+  auto saved = OpenAndSave(firstState, first, &opened);
   if (!saved) return;
   if (c.size > 0 && saved->size() != static_cast<size_t>(c.size))
     Violated("a fixed layout saved in another size");
   const std::string second = WorkDir() + "/second" + c.extension;
   Write(second, *saved);
-  auto again = OpenAndSave(second, &opened);
+  auto again = OpenAndSave(secondState, second, &opened);
   if (!opened) Violated("a saved table does not open again");
   if (!again || *again != *saved) Violated("saving is not stable");
 }
 
 namespace {
 
+// Editor states for the whole run, and each page's grid as a new state has it: a check puts
+// back a grid that an apply changed instead of building a state per input.
+struct States {
+  ot::TEditorState onePass{ot::AllFormats()}, rowsFirst{ot::AllFormats()}, save{ot::AllFormats()};
+  std::vector<ot::StringGrid> fresh;  // by page
+  std::vector<bool> changed;          // by page: the grids of the states differ from fresh
+  States() {
+    for (int page = 0; page <= ot::kMessagePage; ++page) {
+      const ot::StringGrid* grid = onePass.GridOfPage(page);
+      fresh.push_back(grid ? *grid : ot::StringGrid(1, 1));
+    }
+    changed.assign(fresh.size(), false);
+  }
+  void Reset(int page) {
+    if (!changed[static_cast<size_t>(page)]) return;
+    for (ot::TEditorState* state : {&onePass, &rowsFirst, &save})
+      *state->GridOfPage(page) = fresh[static_cast<size_t>(page)];
+    changed[static_cast<size_t>(page)] = false;
+  }
+};
+
+States& TheStates() {
+  static States states;
+  return states;
+}
+
+// A page's title row as grid text, so that an input may begin with it and reach the cells.
+const std::string& TitleLine(int page, ot::GridFormat format, ot::GridEncoding encoding) {
+  static std::map<std::tuple<int, ot::GridFormat, ot::GridEncoding>, std::string> lines;
+  std::string& line = lines[{page, format, encoding}];
+  if (line.empty()) {
+    const int row = 0;
+    const ot::StringGrid& grid = TheStates().fresh[static_cast<size_t>(page)];
+    line = ot::WriteCellsText(grid, std::span<const int>(&row, 1), 0, grid.ColCount() - 1,
+                              format, encoding);
+  }
+  return line;
+}
+
 // ApplyGridText, which reads the text in one pass and stops at the first row or column past
 // the grid's shape, applies what ReadGridText and ApplyGridRows apply, and refuses what they
 // refuse.
-void CheckOnePassApply(std::string_view text, ot::GridFormat format, ot::GridEncoding encoding) {
-  for (int page : {ot::kGatePage, ot::kMessagePage}) {
-    ot::TEditorState onePass{ot::AllFormats()}, rowsFirst{ot::AllFormats()};
-    bool onePassApplied = true, rowsApplied = true;
-    try {
-      ot::ApplyGridText(onePass, page, text, format, encoding);
-    } catch (const ot::DataError&) {
-      onePassApplied = false;
-    }
-    try {
-      ot::ApplyGridRows(rowsFirst, page, ot::ReadGridText(text, format, encoding));
-    } catch (const ot::DataError&) {
-      rowsApplied = false;
-    }
-    if (onePassApplied != rowsApplied)
-      Violated("one-pass apply accepts other text than apply of rows does");
-    const ot::StringGrid& a = *onePass.GridOfPage(page);
-    const ot::StringGrid& b = *rowsFirst.GridOfPage(page);
-    if (a.RowCount() != b.RowCount()) Violated("one-pass apply gives another row count");
-    for (int r = 0; r < a.RowCount(); ++r)
-      for (int c = 0; c < a.ColCount(); ++c)
-        if (a.Cells(c, r) != b.Cells(c, r)) Violated("one-pass apply gives other cells");
+void CheckOnePassApply(std::string_view text, int page, ot::GridFormat format,
+                       ot::GridEncoding encoding) {
+  States& states = TheStates();
+  states.Reset(page);
+  bool onePassApplied = true, rowsApplied = true;
+  try {
+    ot::ApplyGridText(states.onePass, page, text, format, encoding);
+  } catch (const ot::DataError&) {
+    onePassApplied = false;
   }
+  try {
+    ot::ApplyGridRows(states.rowsFirst, page, ot::ReadGridText(text, format, encoding));
+  } catch (const ot::DataError&) {
+    rowsApplied = false;
+  }
+  if (onePassApplied != rowsApplied)
+    Violated("one-pass apply accepts other text than apply of rows does");
+  const ot::StringGrid& a = *states.onePass.GridOfPage(page);
+  const ot::StringGrid& b = *states.rowsFirst.GridOfPage(page);
+  const ot::StringGrid& fresh = states.fresh[static_cast<size_t>(page)];
+  if (a.RowCount() != b.RowCount()) Violated("one-pass apply gives another row count");
+  // A refused text changes no cell: the grids are still the fresh ones, compared by their
+  // shape only (the cells are compared after every text applied).
+  if (!onePassApplied) {
+    if (a.RowCount() != fresh.RowCount()) Violated("a refused text changed the grid");
+    return;
+  }
+  states.changed[static_cast<size_t>(page)] = true;
+  for (int r = 0; r < a.RowCount(); ++r)
+    for (int c = 0; c < a.ColCount(); ++c)
+      if (a.Cells(c, r) != b.Cells(c, r)) Violated("one-pass apply gives other cells");
 }
 
 }  // namespace
 
 void CheckGridText(const uint8_t* data, size_t size) {
+  // Larger texts than the gate grid's can be are refused for their size alone.
+  if (size > kMaxGridTextInput) return;
   std::string_view text(reinterpret_cast<const char*>(data), size);
+  std::string titled;
   for (auto format : {ot::GridFormat::Csv, ot::GridFormat::Tsv})
     for (auto encoding : {ot::GridEncoding::Utf8, ot::GridEncoding::Gbk}) {
-      CheckOnePassApply(text, format, encoding);
+      for (int page : {ot::kGatePage, ot::kMessagePage}) {
+        CheckOnePassApply(text, page, format, encoding);
+        // The same text after the page's title row reaches the cells.
+        titled = TitleLine(page, format, encoding);
+        titled += text;
+        CheckOnePassApply(titled, page, format, encoding);
+      }
       ot::GridRows rows;
       try {
         rows = ot::ReadGridText(text, format, encoding);
@@ -178,10 +245,18 @@ void CheckGridText(const uint8_t* data, size_t size) {
         Violated("written grid text cannot be read");
       }
       if (again != rows) Violated("grid text does not round-trip");
-      ot::TEditorState state{ot::AllFormats()};
+      States& states = TheStates();
+      states.Reset(ot::kGatePage);
+      ot::TEditorState& state = states.save;
       state.ActivePageIndex = ot::kGatePage;
+      // The rows read, under the gate page's titles, applied and saved.
+      const ot::StringGrid& fresh = states.fresh[ot::kGatePage];
+      std::vector<std::string> titles;
+      for (int c = 0; c < fresh.ColCount(); ++c) titles.emplace_back(fresh.Cells(c, 0));
+      rows.insert(rows.begin(), std::move(titles));
       try {
         ot::ApplyGridRows(state, ot::kGatePage, rows);
+        states.changed[ot::kGatePage] = true;
         (void)state.UnitOfPage(ot::kGatePage)->Save(state);
       } catch (const ot::OtError&) {
       }

@@ -15,9 +15,12 @@ namespace otfuzz {
 // and saving must be stable: opening and saving the saved bytes gives the same bytes.
 void CheckOpenThenSave(const uint8_t* data, size_t size);
 
-// Grid text in every format and encoding: reading never crashes; what was read, written and
-// read again gives the same cells; applying it to a table and saving never crashes.
+// Grid text in every format and encoding, alone and after a page's title row: reading never
+// crashes; what was read, written and read again gives the same cells; applying it in one
+// pass agrees with applying the rows read; applying it to a table and saving never crashes.
+// Inputs longer than kMaxGridTextInput are skipped: the gate grid's text cannot be as long.
 void CheckGridText(const uint8_t* data, size_t size);
+inline constexpr size_t kMaxGridTextInput = 64 * 1024;
 
 // The integer conversion agrees with a slow reference written independently.
 void CheckIntegerConversion(const uint8_t* data, size_t size);

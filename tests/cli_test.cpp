@@ -322,9 +322,9 @@ TEST_F(Cli, OptionValuesAfterAnEqualsSign) {
   EXPECT_TRUE(ottest::ReadFile(dir.File("grid")) ==
               RunCli({"dump", gate, "--format", "tsv", "--encoding", "gbk"}).out);
   auto apply = RunCli({"apply", gate, dir.File("grid"), "--format=tsv", "--encoding=gbk",
-                       "--output=" + dir.File("out")});
+                       "--output=" + dir.File("out.bmd")});
   ASSERT_EQ(apply.status, 0) << apply.err;
-  EXPECT_EQ(ottest::ReadFile(dir.File("out")), ottest::ReadFile(gate));
+  EXPECT_EQ(ottest::ReadFile(dir.File("out.bmd")), ottest::ReadFile(gate));
   struct Case {
     std::vector<std::string> args;
     std::string words;
