@@ -176,19 +176,22 @@ const std::string& TitleLine(int page, ot::GridFormat format, ot::GridEncoding e
 
 // ApplyGridText, which reads the text in one pass and stops at the first row or column past
 // the grid's shape, applies what ReadGridText and ApplyGridRows apply, and refuses what they
-// refuse.
-void CheckOnePassApply(std::string_view text, int page, ot::GridFormat format,
-                       ot::GridEncoding encoding) {
+// refuse. read: what ReadGridText gives for the text, nullptr where it refuses it.
+void CheckOnePassApply(std::string_view text, const ot::GridRows* read, int page,
+                       ot::GridFormat format, ot::GridEncoding encoding) {
   States& states = TheStates();
+  // A text longer than the page's grid text can be is refused for that alone: nothing to
+  // compare with.
+  if (text.size() > ot::MaxGridTextSize(states.onePass, page)) return;
   states.Reset(page);
-  bool onePassApplied = true, rowsApplied = true;
+  bool onePassApplied = true, rowsApplied = read != nullptr;
   try {
     ot::ApplyGridText(states.onePass, page, text, format, encoding);
   } catch (const ot::DataError&) {
     onePassApplied = false;
   }
   try {
-    ot::ApplyGridRows(states.rowsFirst, page, ot::ReadGridText(text, format, encoding));
+    if (read) ot::ApplyGridRows(states.rowsFirst, page, *read);
   } catch (const ot::DataError&) {
     rowsApplied = false;
   }
@@ -213,25 +216,40 @@ void CheckOnePassApply(std::string_view text, int page, ot::GridFormat format,
 }  // namespace
 
 void CheckGridText(const uint8_t* data, size_t size) {
-  // Larger texts than the gate grid's can be are refused for their size alone.
   if (size > kMaxGridTextInput) return;
   std::string_view text(reinterpret_cast<const char*>(data), size);
   std::string titled;
   for (auto format : {ot::GridFormat::Csv, ot::GridFormat::Tsv})
     for (auto encoding : {ot::GridEncoding::Utf8, ot::GridEncoding::Gbk}) {
+      // The text is read once for every check of this format and encoding.
+      std::optional<ot::GridRows> read;
+      try {
+        read = ot::ReadGridText(text, format, encoding);
+      } catch (const ot::DataError&) {
+      }
       for (int page : {ot::kGatePage, ot::kMessagePage}) {
-        CheckOnePassApply(text, page, format, encoding);
-        // The same text after the page's title row reaches the cells.
+        CheckOnePassApply(text, read ? &*read : nullptr, page, format, encoding);
+        // The same text after the page's title row reaches the cells. Read, it is the title
+        // row and the rows of the text, unless the text began with a byte-order mark.
         titled = TitleLine(page, format, encoding);
         titled += text;
-        CheckOnePassApply(titled, page, format, encoding);
+        std::optional<ot::GridRows> titledRead;
+        if (encoding == ot::GridEncoding::Utf8 && text.starts_with("\xEF\xBB\xBF")) {
+          try {
+            titledRead = ot::ReadGridText(titled, format, encoding);
+          } catch (const ot::DataError&) {
+          }
+        } else if (read) {
+          const ot::StringGrid& fresh = TheStates().fresh[static_cast<size_t>(page)];
+          titledRead.emplace().reserve(read->size() + 1);
+          titledRead->emplace_back();
+          for (int c = 0; c < fresh.ColCount(); ++c) titledRead->back().emplace_back(fresh.Cells(c, 0));
+          titledRead->insert(titledRead->end(), read->begin(), read->end());
+        }
+        CheckOnePassApply(titled, titledRead ? &*titledRead : nullptr, page, format, encoding);
       }
-      ot::GridRows rows;
-      try {
-        rows = ot::ReadGridText(text, format, encoding);
-      } catch (const ot::DataError&) {
-        continue;
-      }
+      if (!read) continue;
+      ot::GridRows& rows = *read;
       std::string written;
       try {
         written = ot::WriteRowsText(rows, format, encoding);

@@ -18,7 +18,8 @@ void CheckOpenThenSave(const uint8_t* data, size_t size);
 // Grid text in every format and encoding, alone and after a page's title row: reading never
 // crashes; what was read, written and read again gives the same cells; applying it in one
 // pass agrees with applying the rows read; applying it to a table and saving never crashes.
-// Inputs longer than kMaxGridTextInput are skipped: the gate grid's text cannot be as long.
+// Inputs longer than kMaxGridTextInput are skipped: they are far longer than the grid text
+// of any table but the message file's can be.
 void CheckGridText(const uint8_t* data, size_t size);
 inline constexpr size_t kMaxGridTextInput = 64 * 1024;
 

@@ -232,6 +232,20 @@ TEST(WriteFileAtomically, TheFolderIsFlushedAfterTheRename) {
   }
 }
 
+// What the protected_symlinks rule lets through: a link of the user; a link of the folder's
+// owner; any link in a folder that is not sticky, or not writable by all.
+struct FollowedLink {
+  const char* name;
+  uid_t linkOwner, folderOwner;
+  mode_t folderMode;
+};
+constexpr FollowedLink kFollowedLinks[] = {
+    {"the user's link", 0, 0, 01777},
+    {"the folder owner's link", 65534, 65534, 01777},
+    {"a folder that is not sticky", 65534, 0, 0777},
+    {"a folder that not all can write", 65534, 0, 01775},
+};
+
 TEST(WriteFileAtomically, LinkPlantedInASharedFolderIsNotFollowed) {
   if (geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
   const uid_t nobody = 65534;
@@ -255,19 +269,7 @@ TEST(WriteFileAtomically, LinkPlantedInASharedFolderIsNotFollowed) {
   ASSERT_EQ(lstat(planted.c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
 
-  // What the rule lets through: a link of the user; a link of the folder's owner; any link
-  // in a folder that is not sticky, or not writable by all.
-  struct Case {
-    const char* name;
-    uid_t linkOwner, folderOwner;
-    mode_t folderMode;
-  } cases[] = {
-      {"the user's link", 0, 0, 01777},
-      {"the folder owner's link", nobody, nobody, 01777},
-      {"a folder that is not sticky", nobody, 0, 0777},
-      {"a folder that not all can write", nobody, 0, 01775},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : kFollowedLinks) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(chown(shared.c_str(), c.folderOwner, 0), 0);
     ASSERT_EQ(chmod(shared.c_str(), c.folderMode), 0);
@@ -323,17 +325,7 @@ TEST(WriteFileAtomically, FolderLinkPlantedAnywhereInThePathIsNotFollowed) {
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"real", "st"}));
 
   // What the rule lets through, for a folder's link as for a file's.
-  struct Case {
-    const char* name;
-    uid_t linkOwner, folderOwner;
-    mode_t folderMode;
-  } cases[] = {
-      {"the user's link", 0, 0, 01777},
-      {"the folder owner's link", nobody, nobody, 01777},
-      {"a folder that is not sticky", nobody, 0, 0777},
-      {"a folder that not all can write", nobody, 0, 01775},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : kFollowedLinks) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(chown(shared.c_str(), c.folderOwner, 0), 0);
     ASSERT_EQ(chmod(shared.c_str(), c.folderMode), 0);

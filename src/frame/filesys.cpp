@@ -201,7 +201,7 @@ Target ResolveTarget(const std::string& path) {
       if (link[0] == '/') {
         dir = Fd(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
         if (dir.Get() < 0) Fail(path, errno);
-        walked = "/";
+        walked.assign(1, '/');  // not = "/": GCC 12 warns wrongly of an overlap
       }
       continue;
     }

@@ -367,9 +367,9 @@ TEST(Editing, ValuesStoredOtherThanTypedAreMarkedFoundAndSaid) {
             U("已保存; 其中 4 个值的保存结果与输入不同, 第一个在第 3 行第 2 列 (单双手), 按 F8 逐个查看"));
   ottest::WriteFile(dir.File("cells.csv"), Csv(cells));
   const ottest::CliResult r =
-      ottest::RunCli({"apply", source, dir.File("cells.csv"), "-o", dir.File("cli.out")});
+      ottest::RunCli({"apply", source, dir.File("cells.csv"), "-o", dir.File("cli.bmd")});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(saved, ottest::ReadFile(dir.File("cli.out")));
+  EXPECT_EQ(saved, ottest::ReadFile(dir.File("cli.bmd")));
   EXPECT_EQ(r.err,
             "ot-table: row 3, column 2 (单双手): '300' is stored as '44'\n"
             "ot-table: row 10, column 1 (物品名称): 'ABCDEFGHIJKLMNOPQRSTUVWXYZ012345' is stored as "

@@ -99,10 +99,11 @@ inline std::string Csv(const Cells& cells) {
 // The file ot-table apply writes from SOURCE and the cells the window shows.
 inline std::string ApplyThroughCli(const ottest::TempDir& dir, const std::string& source, const Cells& cells) {
   ottest::WriteFile(dir.File("cells.csv"), Csv(cells));
-  const ottest::CliResult r =
-      ottest::RunCli({"apply", source, dir.File("cells.csv"), "-o", dir.File("cli.out")});
+  // A name that Open takes for the same table: the source's extension.
+  const std::string out = dir.File("cli" + source.substr(source.rfind('.')));
+  const ottest::CliResult r = ottest::RunCli({"apply", source, dir.File("cells.csv"), "-o", out});
   EXPECT_EQ(r.status, 0) << r.err;
-  return ottest::FileExists(dir.File("cli.out")) ? ottest::ReadFile(dir.File("cli.out")) : "";
+  return ottest::FileExists(out) ? ottest::ReadFile(out) : "";
 }
 
 // Saves the active page through the window into DIR/window.out and returns the bytes.
