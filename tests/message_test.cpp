@@ -112,7 +112,7 @@ TEST_F(MessageFixture, OpensOneRowPerEntryWithTextsUnscrambled) {
 TEST_F(MessageFixture, SaveMakesTheFileWrittenTheRecordImage) {
   ASSERT_EQ(Open(MessageBytes(SampleEntries(), "T")), ot::OpenOutcome::Opened);
   ot::ApplyGridRows(state, ot::kMessagePage,
-                    {{"t", "t", "t", "t", "t"}, {"", "5", "6", "", "new"}, {"", "7", "8", "", "longer text"}});
+                    {TitleRow(state.WtfStrGrid), {"", "5", "6", "", "new"}, {"", "7", "8", "", "longer text"}});
   const std::string saved = Save();
   ASSERT_EQ(saved, MessageBytes({{5, 6, "new"}, {7, 8, "longer text"}}, "T"));
   const ot::TableUnit* unit = state.UnitOfPage(ot::kMessagePage);
