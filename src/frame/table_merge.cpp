@@ -211,7 +211,10 @@ bool SameRow(const StringGrid& a, int rowA, const StringGrid& b, int rowB, int c
 
 std::string Lines(const StringGrid& grid, const std::vector<int>& rows) {
   std::string text;
-  for (int row : rows) text += (text.empty() ? "" : "\n") + RowLine(grid, row);
+  for (int row : rows) {
+    if (!text.empty()) text += '\n';
+    text += RowLine(grid, row);
+  }
   return text;
 }
 
