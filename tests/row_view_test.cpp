@@ -90,4 +90,34 @@ TEST(ViewRows, FiltersAndSortsWithoutTouchingTheGrid) {
   EXPECT_EQ(grid.Cells(1, 1), "b");  // the grid keeps its order
 }
 
+// Rows that compare equal keep the file's order, however many there are: a sort that is
+// stable only by chance keeps a handful in order (insertion sort on short runs) and mixes
+// longer runs. Three values in 300 rows, each run of equals far longer than 16; by value,
+// by bytes, ascending and descending, and the cells without a number after every number.
+TEST(ViewRows, EqualRowsKeepTheFilesOrderInLongRuns) {
+  constexpr int kRows = 300;
+  ot::StringGrid grid(3, kRows + 1);
+  for (int r = 1; r <= kRows; ++r) {
+    const int k = (r * 7) % 3;  // the values interleaved through the file
+    grid.Cells(1, r) = std::string(1, char('a' + k));
+    grid.Cells(2, r) = r % 10 == 0 ? std::string("x") : std::to_string(k * 10);
+  }
+  const ot::RowFilter none({});
+  for (const ot::SortKey& sort : {ot::SortKey{1, ot::SortOrder::Ascending, false},
+                                  ot::SortKey{1, ot::SortOrder::Descending, false},
+                                  ot::SortKey{2, ot::SortOrder::Ascending, true},
+                                  ot::SortKey{2, ot::SortOrder::Descending, true}}) {
+    SCOPED_TRACE(std::to_string(sort.Col) + (sort.Order == ot::SortOrder::Ascending ? " up" : " down"));
+    const std::vector<int> rows = ot::ViewRows(grid, none, sort);
+    ASSERT_EQ(rows.size(), size_t(kRows));
+    for (size_t i = 1; i < rows.size(); ++i) {
+      const std::string_view a = grid.Cells(sort.Col, rows[i - 1]);
+      const std::string_view b = grid.Cells(sort.Col, rows[i]);
+      if (a == b) {
+        EXPECT_LT(rows[i - 1], rows[i]) << "rows " << rows[i - 1] << " and " << rows[i] << " hold " << a;
+      }
+    }
+  }
+}
+
 }  // namespace
