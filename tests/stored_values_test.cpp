@@ -12,6 +12,7 @@
 
 #include "formats/formats.h"
 #include "frame/commands.h"
+#include "frame/errors.h"
 #include "frame/editor_state.h"
 #include "frame/grid_search.h"
 #include "frame/intconv.h"
@@ -192,6 +193,38 @@ TEST_F(StoredValues, MessageTextsAreNotCutAndOnlyShownLayoutsCount) {
   EXPECT_EQ(listed[0].Row, 2);
   EXPECT_EQ(listed[0].Col, 1);
   EXPECT_EQ(listed[0].Stored, "1");
+}
+
+// The numbers Save would refuse are counted, and the first is the one Save stops at; texts
+// too long for a message entry are no numbers.
+TEST_F(StoredValues, RefusedNumbersAreCountedFirstWhereSaveStops) {
+  Open("Gate.bmd", ottest::Scramble(std::string(900, '\x05'), 0, 900, 9));
+  EXPECT_EQ(ot::FindRefusedNumbers(state, ot::kGatePage).Count, 0u);
+  state.GateStrGrid.Cells(4, 60) = "";
+  state.GateStrGrid.Cells(9, 7) = "x";
+  state.GateStrGrid.Cells(2, 7) = "12 ";
+  state.GateStrGrid.Cells(1, 7) = "300";  // stored as 44: no refusal
+  const ot::RefusedNumbers refused = ot::FindRefusedNumbers(state, ot::kGatePage);
+  EXPECT_EQ(refused.Count, 3u);
+  EXPECT_EQ(refused.Col, 2);
+  EXPECT_EQ(refused.Row, 7);
+  EXPECT_EQ(refused.Title, state.UnitOfPage(ot::kGatePage)->Columns(state)[1].Title);
+  port.answers.push_back(dir.File("x.bmd"));
+  try {
+    ot::SaveBtnClick(state, port);
+    ADD_FAILURE() << "saved";
+  } catch (const ot::ConversionError& e) {
+    EXPECT_EQ(e.Col, refused.Col);
+    EXPECT_EQ(e.Row, refused.Row);
+  }
+
+  std::string wtf = ottest::PatternBytes(28, 1) + std::string{char(1), char(2), char(3), char(0)} +
+                    ottest::MessageKeyed("one");
+  Open("Message.wtf", wtf);
+  state.WtfStrGrid.Cells(4, 1) = std::string(300, 'x');
+  EXPECT_EQ(ot::FindRefusedNumbers(state, ot::kMessagePage).Count, 0u);
+  state.WtfStrGrid.Cells(2, 1) = "-";
+  EXPECT_EQ(ot::FindRefusedNumbers(state, ot::kMessagePage).Count, 1u);
 }
 
 TEST(DescribeStoredDifferently, OneLineEachThenHowManyMore) {

@@ -51,4 +51,21 @@ std::string_view DialogFilter(FileDialog dialog) {
   return {};
 }
 
+std::string TableFileFilter(std::string_view extension) {
+  // Name and patterns alternate; the entry whose patterns are exactly "*" + extension.
+  const std::string pattern = "*" + std::string(extension);
+  std::string_view rest = DialogFilter(FileDialog::Open);
+  while (!rest.empty()) {
+    const size_t bar = rest.find('|');
+    if (bar == std::string_view::npos) break;
+    const std::string_view name = rest.substr(0, bar);
+    const size_t end = rest.find('|', bar + 1);
+    const std::string_view patterns = rest.substr(bar + 1, end == std::string_view::npos ? end : end - bar - 1);
+    if (patterns == pattern) return std::string(name) + "|" + pattern;
+    if (end == std::string_view::npos) break;
+    rest = rest.substr(end + 1);
+  }
+  return {};
+}
+
 }  // namespace ot

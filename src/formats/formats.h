@@ -21,5 +21,8 @@ FormatList AllFormats();
 
 // The dialog filters, entries and patterns as the window shows them ("Name|patterns|...").
 std::string_view DialogFilter(FileDialog dialog);
+// The entry of the open dialog's filter for the files of one extension (".bmd": "Bmd
+// File(*.bmd)|*.bmd"), the one filter the save dialog of a table offers; empty when none.
+std::string TableFileFilter(std::string_view extension);
 
 }  // namespace ot

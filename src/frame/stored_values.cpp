@@ -75,14 +75,18 @@ std::optional<std::string> FieldText(const Field& field, std::span<const uint8_t
   return std::to_string(StoredValue(field, static_cast<int32_t>(value)));
 }
 
-std::vector<StoredDifferently> FindStoredDifferently(const TEditorState& state, int page) {
-  std::vector<StoredDifferently> found;
+namespace {
+
+// Calls visit(col, row, field, cell, store) for every data cell Save reads, in the order it
+// reads them; nothing when the page shows no layout.
+template <class Visit>
+void ForEachSavedCell(const TEditorState& state, int page, Visit visit) {
   const TableUnit* unit = state.UnitOfPage(page);
   const StringGrid* grid = state.GridOfPage(page);
-  if (!unit || !grid) return found;
+  if (!unit || !grid) return;
   const int layout = unit->CurrentLayout(state);
   const std::span<const Field> fields = unit->Columns(state);
-  if (layout < 0 || fields.empty()) return found;
+  if (layout < 0 || fields.empty()) return;
   // Save reads the rows of the layout's records (every row for a table of entries).
   const RecordLayout& l = unit->Layouts()[static_cast<size_t>(layout)];
   const int rows = l.AnySize() ? grid->RowCount() : std::min(l.Records + 1, grid->RowCount());
@@ -92,11 +96,32 @@ std::vector<StoredDifferently> FindStoredDifferently(const TEditorState& state, 
     for (int c = 1; c < cols; ++c) {
       const Field& field = fields[static_cast<size_t>(c - 1)];
       const std::string_view cell = grid->Cells(c, r);
-      CellStore store = HowStored(field, cell, cuts);
-      if (store.Kind == StoreKind::Differently)
-        found.push_back({c, r, std::string(cell), std::move(store.Stored), field.Title});
+      visit(c, r, field, cell, HowStored(field, cell, cuts));
     }
   }
+}
+
+}  // namespace
+
+std::vector<StoredDifferently> FindStoredDifferently(const TEditorState& state, int page) {
+  std::vector<StoredDifferently> found;
+  ForEachSavedCell(state, page, [&](int c, int r, const Field& field, std::string_view cell, CellStore store) {
+    if (store.Kind == StoreKind::Differently)
+      found.push_back({c, r, std::string(cell), std::move(store.Stored), field.Title});
+  });
+  return found;
+}
+
+RefusedNumbers FindRefusedNumbers(const TEditorState& state, int page) {
+  RefusedNumbers found;
+  ForEachSavedCell(state, page, [&](int c, int r, const Field& field, std::string_view, const CellStore& store) {
+    if (store.Kind != StoreKind::Refused || !field.IsNumber()) return;
+    if (found.Count++ == 0) {
+      found.Col = c;
+      found.Row = r;
+      found.Title = field.Title;
+    }
+  });
   return found;
 }
 

@@ -60,6 +60,16 @@ struct StoredDifferently {
 // from left to right; empty when the page shows no layout.
 std::vector<StoredDifferently> FindStoredDifferently(const TEditorState& state, int page);
 
+// The number cells of a page that Save would refuse (the integer conversion rejects them):
+// how many, and the first in the order Save reads them (the one it would stop at).
+struct RefusedNumbers {
+  size_t Count = 0;
+  int Col = 0;
+  int Row = 0;
+  std::string_view Title;  // of the first one's column (UTF-8)
+};
+RefusedNumbers FindRefusedNumbers(const TEditorState& state, int page);
+
 // One line per value, "row R, column C (title): 'typed' is stored as 'stored'" (texts in
 // UTF-8, control characters escaped), at most `limit` of them, then "and N more".
 std::vector<std::string> DescribeStoredDifferently(const std::vector<StoredDifferently>& values,

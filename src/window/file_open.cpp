@@ -22,12 +22,12 @@ QString FirstLocalFile(const QMimeData* data) {
 
 }  // namespace
 
-std::optional<std::string> OneShotOpenPort::ChooseFile(ot::FileDialog dialog) {
+std::optional<std::string> OneShotOpenPort::ChooseFileAs(ot::FileDialog dialog, const DialogChoice& choice) {
   if (dialog == ot::FileDialog::Open && !answered_) {
     answered_ = true;
     return path_;
   }
-  return inner_.ChooseFile(dialog);
+  return inner_.ChooseFileAs(dialog, choice);
 }
 
 void OneShotOpenPort::ShowMessage(std::string_view text, std::string_view caption) {

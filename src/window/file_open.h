@@ -17,7 +17,8 @@ class TMainForm;
 class OneShotOpenPort : public WindowPort {
  public:
   OneShotOpenPort(WindowPort& inner, std::string path) : inner_(inner), path_(std::move(path)) {}
-  std::optional<std::string> ChooseFile(ot::FileDialog dialog) override;
+  std::optional<std::string> ChooseFileAs(ot::FileDialog dialog, const DialogChoice& choice) override;
+  int Ask(const QString& text, const QStringList& buttons) override { return inner_.Ask(text, buttons); }
   void ShowMessage(std::string_view text, std::string_view caption) override;
   void ShowError(const QString& text) override;
   UnsavedAnswer AskUnsaved(const QString& table) override { return inner_.AskUnsaved(table); }

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QDockWidget>
 #include <QLabel>
 #include <QMenu>
@@ -65,23 +66,39 @@ const QString kUnsavedTip = QStringLiteral("有未保存的修改");
 // A CSV file larger than this is not read: the largest table's grid as CSV is far smaller.
 constexpr int64_t kMaxCsvFile = 512ll * 1024 * 1024;
 
-// The port Open runs with in the window: the window's port, with the question about a page
-// whose unsaved changes the chosen file would replace answered by the window.
-class OpenGuardPort : public ot::UserPort {
+// The port a command runs with in the window: the window's port, with what the window adds
+// around the command: what its file dialogs show, a look at the name chosen for a table file,
+// the question about a page whose unsaved changes Open would replace; and a note of what was
+// written where.
+class CommandPort : public ot::UserPort {
  public:
-  OpenGuardPort(ot::UserPort& inner, std::function<ot::ReplaceAnswer(int)> confirm)
-      : inner_(inner), confirm_(std::move(confirm)) {}
+  explicit CommandPort(WindowPort& inner) : inner_(inner) {}
+  std::function<DialogChoice(ot::FileDialog)> choiceOf;
+  // The name to write the table file under, given the one chosen; nullopt: write nothing.
+  std::function<std::optional<std::string>(const std::string&)> checkName;
+  std::function<ot::ReplaceAnswer(int)> mayReplace;
+  std::optional<std::string> written;  // the file written last, and how many bytes
+  size_t writtenSize = 0;
+
   std::optional<std::string> ChooseFile(ot::FileDialog dialog) override {
-    return inner_.ChooseFile(dialog);
+    std::optional<std::string> path = inner_.ChooseFileAs(dialog, choiceOf ? choiceOf(dialog) : DialogChoice{});
+    if (path && dialog == ot::FileDialog::Save && checkName) return checkName(*path);
+    return path;
+  }
+  void WriteChosenFile(const std::string& path, std::string_view bytes) override {
+    inner_.WriteChosenFile(path, bytes);
+    written = path;
+    writtenSize = bytes.size();
   }
   void ShowMessage(std::string_view text, std::string_view caption) override {
     inner_.ShowMessage(text, caption);
   }
-  ot::ReplaceAnswer MayReplacePage(int page) override { return confirm_(page); }
+  ot::ReplaceAnswer MayReplacePage(int page) override {
+    return mayReplace ? mayReplace(page) : ot::ReplaceAnswer::Replace;
+  }
 
  private:
-  ot::UserPort& inner_;
-  std::function<ot::ReplaceAnswer(int)> confirm_;
+  WindowPort& inner_;
 };
 
 }  // namespace
@@ -358,6 +375,7 @@ void TMainForm::buildPages() {
     pageC_->addTab(page, QString::fromLatin1(design.caption));
     connect(page, &TablePage::statusMessage, this, &TMainForm::showStatusMessage);
     connect(page, &TablePage::modifiedChanged, this, &TMainForm::updateModifiedMarks);
+    connect(page, &TablePage::fileChanged, this, &TMainForm::showPageFiles);
     for (auto changed : {&TablePage::currentCellChanged, &TablePage::cellsChanged})
       connect(page, changed, this, [this, index] {
         if (index == state_.ActivePageIndex) updateRecordView();
@@ -385,6 +403,14 @@ void TMainForm::buildPages() {
   }
   connect(pageC_, &QTabWidget::currentChanged, this, [this](int index) {
     state_.ActivePageIndex = index;
+    // The status bar's path is that of the page in front.
+    if (!panels_[1]) return;  // the pages are being added
+    const TablePage* page = tablePage(index);
+    state_.StatusPanels[1] = page && !page->file().isEmpty() ? QFile::encodeName(page->file()).toStdString()
+                                                             : kWelcomeText.toStdString();
+    panels_[1]->setText(QString::fromStdString(state_.StatusPanels[1]));
+    panels_[1]->setToolTip(panels_[1]->text());
+    showPageFiles();
     undoGroup_->setActiveStack(undoStack(index));
     updateFindScope();
     updateRecordView();
@@ -458,7 +484,8 @@ void TMainForm::refreshFromState() {
 
 void TMainForm::OpenBtnClick() {
   commitPendingEdits();
-  OpenGuardPort guard(port(), [this](int page) { return confirmReplace(page); });
+  CommandPort guard(port());
+  guard.mayReplace = [this](int page) { return confirmReplace(page); };
   ot::OpenOutcome outcome = ot::OpenOutcome::Refused;
   try {
     outcome = ot::OpenBtnClick(state_, guard);  // reports its own refusals
@@ -466,9 +493,13 @@ void TMainForm::OpenBtnClick() {
     refreshFromState();
     port().ShowError(Utf8(e.what()) + u'.');
   }
-  // The page shows a new table: its history starts afresh, its number cells are marked.
+  // The page shows a new table, from the file chosen: its history starts afresh, its number
+  // cells are marked.
   if (outcome == ot::OpenOutcome::Opened) {
-    if (TablePage* page = tablePage(state_.ActivePageIndex)) page->startAfresh();
+    if (TablePage* page = tablePage(state_.ActivePageIndex)) {
+      page->startAfresh();
+      page->setFile(QFile::decodeName(state_.StatusPanels[1].c_str()));
+    }
     // A part of the file that the page cannot show is said until another message or Open.
     if (state_.OpenNotice.empty())
       statusBar()->clearMessage();
@@ -479,19 +510,80 @@ void TMainForm::OpenBtnClick() {
   refreshFromState();
 }
 
+bool TMainForm::maySave(TablePage* page) {
+  // A page nobody opened a table on writes a blank table, or stops at its first empty
+  // number: the user is asked before anything else, and told no more if going on.
+  if (!page->opened())
+    return port().Ask(QStringLiteral("这一页还没有打开表格; 要保存一个空表格吗?"),
+                      {QStringLiteral("保存空表格"), QStringLiteral("取消")}) == 0;
+  // A number Save would stop at is said before a file is asked for.
+  const ot::RefusedNumbers refused = ot::FindRefusedNumbers(state_, page->index());
+  if (refused.Count == 0) return true;
+  const QString text = QStringLiteral("有 %1 个数字无法保存, 第一个在第 %2 行第 %3 栏 (%4)")
+                           .arg(refused.Count)
+                           .arg(refused.Row)
+                           .arg(refused.Col)
+                           .arg(Utf8(refused.Title));
+  switch (port().Ask(text, {QStringLiteral("去修改"), QStringLiteral("仍然保存")})) {
+    case 0:
+      page->showCell(refused.Col, refused.Row);
+      page->view()->setFocus(Qt::OtherFocusReason);
+      return false;
+    case 1:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::optional<std::string> TMainForm::checkTableName(const TablePage& page, const std::string& path) {
+  if (page.recognisedAsTable(path)) return path;
+  const ot::TableUnit* unit = state_.UnitOfPage(page.index());
+  const QString extension = Utf8(unit->Extension());
+  const int answer = port().Ask(
+      QStringLiteral("这个文件名打开时将不会被识别为 %1; 仍要保存吗?").arg(Utf8(unit->FileName())),
+      {QStringLiteral("添加扩展名 %1").arg(extension), QStringLiteral("仍然保存"), QStringLiteral("取消")});
+  if (answer == 0) return path + std::string(unit->Extension());
+  if (answer == 1) return path;
+  return std::nullopt;
+}
+
 ot::SaveOutcome TMainForm::runSaving(ot::SaveOutcome (*command)(ot::TEditorState&, ot::UserPort&),
                                      bool writesTable) {
   commitPendingEdits();
   const int index = state_.ActivePageIndex;
+  TablePage* page = writesTable ? tablePage(index) : nullptr;
+  if (page && !maySave(page)) return ot::SaveOutcome::Cancelled;
   // What the save will store other than typed is said once it is done.
   const std::vector<ot::StoredDifferently> changed =
       writesTable ? ot::FindStoredDifferently(state_, index) : std::vector<ot::StoredDifferently>{};
+  // The save dialog proposes the page's file and its table's files only; a name Open would
+  // not take for the table is asked about.
+  CommandPort commandPort(port());
+  if (page) {
+    commandPort.choiceOf = [page](ot::FileDialog dialog) {
+      return dialog == ot::FileDialog::Save ? page->saveChoice() : DialogChoice{};
+    };
+    commandPort.checkName = [this, page](const std::string& path) { return checkTableName(*page, path); };
+  }
   try {
-    const ot::SaveOutcome outcome = command(state_, port());
+    const ot::SaveOutcome outcome = command(state_, commandPort);
+    // The file written is the page's file now.
+    const bool saved = outcome == ot::SaveOutcome::Saved && page && commandPort.written;
+    if (saved) {
+      page->markSaved();
+      page->setFile(QFile::decodeName(commandPort.written->c_str()));
+      state_.StatusPanels[1] = *commandPort.written;
+    }
     refreshFromState();
-    if (outcome == ot::SaveOutcome::Saved) {
-      if (TablePage* page = tablePage(index); page && writesTable) page->markSaved();
-      if (!changed.empty()) showStoredDifferently(changed);
+    if (saved) {
+      const QString done = QStringLiteral("已保存 %1 (%2 字节)")
+                               .arg(QFile::decodeName(commandPort.written->c_str()))
+                               .arg(commandPort.writtenSize);
+      if (changed.empty())
+        statusBar()->showMessage(done);
+      else
+        showStoredDifferently(done, changed);
     }
     return outcome;
   } catch (const ot::ConversionError& e) {
@@ -509,13 +601,14 @@ ot::SaveOutcome TMainForm::runSaving(ot::SaveOutcome (*command)(ot::TEditorState
   return ot::SaveOutcome::Refused;
 }
 
-void TMainForm::showStoredDifferently(const std::vector<ot::StoredDifferently>& values) {
+void TMainForm::showStoredDifferently(const QString& done,
+                                      const std::vector<ot::StoredDifferently>& values) {
   const ot::StoredDifferently& first = values.front();
   // Stays until the next message: the user may want to look at every one (F8).
   statusBar()->showMessage(
-      QStringLiteral("已保存; 其中 %1 个值的保存结果与输入不同, 第一个在第 %2 行第 %3 列 (%4), "
-                     "按 F8 逐个查看")
-          .arg(values.size())
+      done + QStringLiteral("; 其中 %1 个值的保存结果与输入不同, 第一个在第 %2 行第 %3 列 (%4), "
+                            "按 F8 逐个查看")
+                 .arg(values.size())
           .arg(first.Row)
           .arg(first.Col)
           .arg(Utf8(first.Title)));
@@ -600,9 +693,25 @@ void TMainForm::updateModifiedMarks() {
     any = any || modified;
     tabs->setTabTextColor(page, modified ? QColor(0xb0, 0x30, 0x00)
                                          : tabs->palette().color(QPalette::WindowText));
-    tabs->setTabToolTip(page, modified ? kUnsavedTip : QString());
   }
   setWindowModified(any);
+  showPageFiles();
+}
+
+void TMainForm::showPageFiles() {
+  // Each tab's tooltip: its page's file, and whether it has unsaved changes.
+  QTabBar* tabs = pageC_->tabBar();
+  for (int page = 0; page < ot::kPageCount; ++page) {
+    QStringList tip;
+    if (const TablePage* p = tablePage(page); p && !p->file().isEmpty()) tip << p->file();
+    if (isPageModified(page)) tip << kUnsavedTip;
+    tabs->setTabToolTip(page, tip.join(u'\n'));
+  }
+  // The title names the file of the page in front.
+  const TablePage* front = activePage();
+  const QString file = front ? front->file() : QString();
+  setWindowTitle((file.isEmpty() ? QString() : QFileInfo(file).fileName() + QStringLiteral(" — ")) +
+                 Utf8(ot::kWindowCaption) + QStringLiteral("[*]"));
 }
 
 TablePage* TMainForm::activePage() const { return tablePage(state_.ActivePageIndex); }

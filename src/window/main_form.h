@@ -107,7 +107,16 @@ class TMainForm : public QMainWindow {
   // so that its history becomes clean and the values it stores other than typed are said.
   ot::SaveOutcome runSaving(ot::SaveOutcome (*command)(ot::TEditorState&, ot::UserPort&),
                             bool writesTable);
-  void showStoredDifferently(const std::vector<ot::StoredDifferently>& values);
+  // Says after the message of a save DONE how many values it stored other than typed.
+  void showStoredDifferently(const QString& done, const std::vector<ot::StoredDifferently>& values);
+  // Before a save of the page's table: asks about a page without a table and about numbers
+  // Save would stop at; false when the save is not to go on.
+  bool maySave(TablePage* page);
+  // The name to save the page's table under, given the name chosen: asked about when Open
+  // would not recognise it as the table; nullopt when nothing is to be written.
+  std::optional<std::string> checkTableName(const TablePage& page, const std::string& path);
+  // The window title and the status bar's path for the page in front, and each tab's path.
+  void showPageFiles();
   // Runs a "修正" command on the page that holds its remembered cell.
   void runCorrection(int page, const ot::RememberedCell& cell, void (*command)(ot::TEditorState&));
   // The page in front when it is a table page, else nullptr; activeGridPage: its index, or -1.

@@ -2,12 +2,14 @@
 #include "window/qt_port.h"
 
 #include <algorithm>
+#include <vector>
 
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "formats/formats.h"
 #include "frame/version.h"
@@ -48,7 +50,7 @@ QStringList QtNameFilters(std::string_view filter) {
   return entries;
 }
 
-std::optional<std::string> QtUserPort::ChooseFile(ot::FileDialog dialog) {
+std::optional<std::string> QtUserPort::ChooseFileAs(ot::FileDialog dialog, const DialogChoice& choice) {
   QFileDialog box(parent_);
   box.setObjectName(DialogName(dialog));
   const bool opens = dialog == ot::FileDialog::Open || dialog == ot::FileDialog::CsvImport;
@@ -64,8 +66,16 @@ std::optional<std::string> QtUserPort::ChooseFile(ot::FileDialog dialog) {
     box.setOption(QFileDialog::DontConfirmOverwrite, dialog != ot::FileDialog::CsvExport);
   }
   if (dialog == ot::FileDialog::CsvExport) box.setDefaultSuffix(QStringLiteral("csv"));
-  box.setNameFilters(QtNameFilters(ot::DialogFilter(dialog)));
+  const std::string filter = choice.filter.isEmpty() ? std::string(ot::DialogFilter(dialog))
+                                                     : choice.filter.toStdString();
+  box.setNameFilters(QtNameFilters(filter));
+  if (!choice.title.isEmpty()) box.setWindowTitle(choice.title);
   if (!lastDir_.isEmpty()) box.setDirectory(lastDir_);
+  if (!choice.proposed.isEmpty()) {
+    const QFileInfo proposed(choice.proposed);
+    if (proposed.isAbsolute()) box.setDirectory(proposed.absolutePath());
+    box.selectFile(proposed.fileName());
+  }
   if (box.exec() != QDialog::Accepted) return std::nullopt;
   const QStringList files = box.selectedFiles();
   if (files.isEmpty()) return std::nullopt;
@@ -95,6 +105,19 @@ UnsavedAnswer QtUserPort::AskUnsaved(const QString& table) {
     case QMessageBox::Discard: return UnsavedAnswer::Discard;
     default: return UnsavedAnswer::Cancel;
   }
+}
+
+int QtUserPort::Ask(const QString& text, const QStringList& buttons) {
+  QMessageBox box(QMessageBox::Question, Utf8(ot::kApplicationTitle), text, QMessageBox::NoButton,
+                  parent_);
+  box.setObjectName(QStringLiteral("WindowQuestion"));
+  std::vector<QAbstractButton*> added;
+  for (const QString& name : buttons)
+    added.push_back(box.addButton(name, added.empty() ? QMessageBox::AcceptRole : QMessageBox::ActionRole));
+  if (!added.empty()) box.setDefaultButton(static_cast<QPushButton*>(added.front()));
+  box.exec();
+  const auto pressed = std::find(added.begin(), added.end(), box.clickedButton());
+  return pressed == added.end() ? -1 : static_cast<int>(pressed - added.begin());
 }
 
 std::optional<int> QtUserPort::AskRow(int current, int last) {

@@ -13,8 +13,24 @@ class QWidget;
 // The answer to the question about a page with unsaved changes.
 enum class UnsavedAnswer { Save, Discard, Cancel };
 
+// What a file dialog shows besides its own: its title, the file it proposes (folder and name)
+// and its one filter ("Bmd File(*.bmd)|*.bmd"); an empty member keeps the dialog's own.
+struct DialogChoice {
+  QString title;
+  QString proposed;
+  QString filter;
+};
+
 class WindowPort : public ot::UserPort {
  public:
+  std::optional<std::string> ChooseFile(ot::FileDialog dialog) override {
+    return ChooseFileAs(dialog, {});
+  }
+  // The file dialog of that kind, with the window's choices in it.
+  virtual std::optional<std::string> ChooseFileAs(ot::FileDialog dialog, const DialogChoice& choice) = 0;
+  // A question with the buttons named, the first of them the default: the index of the button
+  // pressed, or -1 when the box is closed.
+  virtual int Ask(const QString& text, const QStringList& buttons) = 0;
   // The error display for an error that escapes Save or Export: a critical box with the
   // message (already followed by its full stop), captioned with the application title.
   virtual void ShowError(const QString& text) = 0;
@@ -28,7 +44,8 @@ class WindowPort : public ot::UserPort {
 class QtUserPort : public WindowPort {
  public:
   explicit QtUserPort(QWidget* parent) : parent_(parent) {}
-  std::optional<std::string> ChooseFile(ot::FileDialog dialog) override;
+  std::optional<std::string> ChooseFileAs(ot::FileDialog dialog, const DialogChoice& choice) override;
+  int Ask(const QString& text, const QStringList& buttons) override;
   void ShowMessage(std::string_view text, std::string_view caption) override;
   void ShowError(const QString& text) override;
   UnsavedAnswer AskUnsaved(const QString& table) override;

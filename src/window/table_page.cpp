@@ -24,6 +24,7 @@
 #include <map>
 #include <new>
 
+#include "formats/formats.h"
 #include "frame/cell_editing.h"
 #include "frame/cp936.h"
 #include "frame/intconv.h"
@@ -712,6 +713,26 @@ void TablePage::startAfresh() {
   refreshFromState();
 }
 
+void TablePage::setFile(const QString& path) {
+  if (path == file_) return;
+  file_ = path;
+  emit fileChanged();
+}
+
+DialogChoice TablePage::saveChoice() const {
+  DialogChoice choice;
+  const ot::TableUnit* unit = state_.UnitOfPage(page_);
+  if (!unit) return choice;
+  choice.proposed = file_.isEmpty() ? Utf8(unit->FileName()) : file_;
+  choice.filter = Utf8(ot::TableFileFilter(unit->Extension()));
+  return choice;
+}
+
+bool TablePage::recognisedAsTable(const std::string& path) const {
+  const ot::TableUnit* unit = state_.UnitOfPage(page_);
+  return unit && ot::ExtractFileExt(path) == unit->Extension();
+}
+
 void TablePage::markSaved() {
   stack_->setClean();
   rowRecords_.reset(model()->recordCount());
@@ -867,18 +888,25 @@ void TablePage::clearCells() {
     cells.emplace_back(view_->currentIndex().row(), view_->currentIndex().column());
   // One range is in order already.
   if (!std::is_sorted(cells.begin(), cells.end())) std::sort(cells.begin(), cells.end());
+  // A cleared number is 0 (an empty cell is no number and Save refuses it); a cleared text is
+  // empty.
+  auto clearedText = [this](int c) {
+    const ot::Field* field = model()->fieldOf(c);
+    return std::string_view(field && field->IsNumber() ? "0" : "");
+  };
   // The core row of a cell that clearing changes, else -1. The number column is not
-  // selectable and never cleared; empty cells stay as they are.
+  // selectable and never cleared; cells that hold what clearing leaves stay as they are.
   auto cleared = [&](int row, int c) {
     const int r = model()->gridRow(row);
-    return c >= 1 && r >= 1 && grid.Contains(c, r) && !grid.Cells(c, r).empty() ? r : -1;
+    return c >= 1 && r >= 1 && grid.Contains(c, r) && grid.Cells(c, r) != clearedText(c) ? r : -1;
   };
   // Counted first, so that the changes are stored once, in the room they need.
   std::vector<ot::CellChange> changes;
   changes.reserve(static_cast<size_t>(
       std::count_if(cells.begin(), cells.end(), [&](const auto& cell) { return cleared(cell.first, cell.second) >= 0; })));
   for (const auto& [row, c] : cells)
-    if (const int r = cleared(row, c); r >= 0) changes.push_back({c, r, std::string(grid.Cells(c, r)), std::string()});
+    if (const int r = cleared(row, c); r >= 0)
+      changes.push_back({c, r, std::string(grid.Cells(c, r)), std::string(clearedText(c))});
   pushChanges(std::move(changes), QStringLiteral("清除"));
 }
 

@@ -18,6 +18,7 @@
 #include "frame/row_view.h"
 #include "window/grid_history.h"
 #include "window/grid_view.h"
+#include "window/qt_port.h"
 
 class GridModel;
 class QLineEdit;
@@ -56,6 +57,14 @@ class TablePage : public QWidget {
   bool editable() const;
   // A file of the page's table was opened: its cells are checked and its columns sized.
   bool opened() const { return opened_; }
+  // The page's file: the one opened, or saved to since (a path, as the file system names
+  // it); empty before either.
+  const QString& file() const { return file_; }
+  void setFile(const QString& path);
+  // What the save dialog shows for the page's table: its file, and the filter of its table.
+  DialogChoice saveChoice() const;
+  // Whether Open would take PATH for the page's table: its extension is the table's.
+  bool recognisedAsTable(const std::string& path) const;
 
   // Shows the state: the grid, the marks, the edit boxes and the buttons.
   void refreshFromState();
@@ -124,6 +133,8 @@ class TablePage : public QWidget {
   // The rows shown changed (a sort, a filter, rows added or removed).
   void rowsShownChanged();
   void modifiedChanged();
+  // The page's file changed (an Open, a save under a name).
+  void fileChanged();
   void currentCellChanged();
   // Cells of the grid changed (an edit, an undo, a command).
   void cellsChanged();
@@ -179,6 +190,7 @@ class TablePage : public QWidget {
   std::vector<ButtonLink> buttons_;
   FilterRow* filterRow_ = nullptr;
   RowRecords rowRecords_;  // the message entries' records, as entries move
+  QString file_;
   bool opened_ = false;
   int sizedLayout_ = -1;  // the layout the column widths were set for
   int columnsFor_ = -1;   // the column count the column state was set for

@@ -364,7 +364,9 @@ TEST(Editing, ValuesStoredOtherThanTypedAreMarkedFoundAndSaid) {
   const Cells cells = Shown(model);
   const std::string saved = SaveThroughWindow(w, dir);
   EXPECT_EQ(w.StatusMessage(),
-            U("已保存; 其中 4 个值的保存结果与输入不同, 第一个在第 3 行第 2 列 (单双手), 按 F8 逐个查看"));
+            U("已保存 %1 (%2 字节); 其中 4 个值的保存结果与输入不同, 第一个在第 3 行第 2 列 (单双手), 按 F8 逐个查看")
+                .arg(QString::fromStdString(wintest::WindowSavePath(w, dir)))
+                .arg(saved.size()));
   ottest::WriteFile(dir.File("cells.csv"), Csv(cells));
   const ottest::CliResult r =
       ottest::RunCli({"apply", source, dir.File("cells.csv"), "-o", dir.File("cli.bmd")});

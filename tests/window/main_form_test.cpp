@@ -539,8 +539,11 @@ TEST(MainForm, BadNumberCellShowsTheErrorAndTheWindowStaysUsable) {
   QAbstractItemModel* model = view->model();
   ASSERT_TRUE(model->setData(model->index(2, 4), "abc"));
 
+  // Asked first about the number Save would stop at; told to save all the same.
   w.port.answers = {dir.File("out.bmd")};
+  w.port.questionAnswers = {1};
   QTest::mouseClick(w.Find<QToolButton>("SaveBtn"), Qt::LeftButton);
+  EXPECT_EQ(w.port.questions.size(), 1u);
   ASSERT_EQ(w.port.errors.size(), 1u);
   EXPECT_EQ(w.port.errors[0], "'abc' is not a valid integer value.");
   EXPECT_FALSE(ottest::FileExists(dir.File("out.bmd")));

@@ -10,6 +10,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QUndoStack>
+#include <cstdio>
+#include <filesystem>
 
 #include "frame/version.h"
 #include "support/support.h"
@@ -31,7 +33,7 @@ QString Path(const std::string& path) { return QString::fromStdString(path); }
 // A gate table of pattern bytes written as DIR/SUB/Gate.bmd.
 std::string WriteGateIn(const ottest::TempDir& dir, const char* sub) {
   const std::string folder = dir.File(sub);
-  ottest::WriteFile(dir.File(std::string(sub) + "/.keep"), "");
+  std::filesystem::create_directories(folder);
   const std::string plain = ottest::PatternBytes(900, 4);
   const std::string path = folder + "/Gate.bmd";
   ottest::WriteFile(path, ottest::Scramble(plain, 0, plain.size(), 9));

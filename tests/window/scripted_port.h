@@ -21,9 +21,13 @@ class ScriptedWindowPort : public WindowPort {
   std::deque<UnsavedAnswer> unsavedAnswers;  // Cancel once they run out
   std::vector<QString> unsavedAsked;         // the tables asked about
   std::deque<std::optional<int>> rowAnswers;
+  std::vector<DialogChoice> choices;  // one per file dialog, beside `dialogs`
+  std::vector<std::pair<QString, QStringList>> questions;  // text and buttons
+  std::deque<int> questionAnswers;  // -1 (closed) once they run out
 
-  std::optional<std::string> ChooseFile(ot::FileDialog dialog) override {
+  std::optional<std::string> ChooseFileAs(ot::FileDialog dialog, const DialogChoice& choice) override {
     dialogs.push_back(dialog);
+    choices.push_back(choice);
     if (answers.empty()) return std::nullopt;
     auto answer = answers.front();
     answers.pop_front();
@@ -33,6 +37,13 @@ class ScriptedWindowPort : public WindowPort {
     messages.push_back({std::string(text), std::string(caption)});
   }
   void ShowError(const QString& text) override { errors.push_back(text); }
+  int Ask(const QString& text, const QStringList& buttons) override {
+    questions.emplace_back(text, buttons);
+    if (questionAnswers.empty()) return -1;
+    const int answer = questionAnswers.front();
+    questionAnswers.pop_front();
+    return answer;
+  }
   UnsavedAnswer AskUnsaved(const QString& table) override {
     unsavedAsked.push_back(table);
     if (unsavedAnswers.empty()) return UnsavedAnswer::Cancel;

@@ -155,7 +155,7 @@ TEST(ViewRows, ATitlePressSortsByValueAndEditsInTheSortedFilteredViewSaveAsApply
   EXPECT_EQ(m->grid().Cells(col, first), "3");
   view->setCurrentIndex(m->index(shown - 1, col));
   page->clearCells();
-  EXPECT_EQ(m->grid().Cells(col, last), "");
+  EXPECT_EQ(m->grid().Cells(col, last), "0");
   m->setData(m->index(shown - 1, col), QStringLiteral("7"));
   EXPECT_EQ(m->grid().Cells(col, last), "7");
   // The edited rows stay where they are until the view is sorted or filtered anew.

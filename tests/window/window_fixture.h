@@ -106,12 +106,19 @@ inline std::string ApplyThroughCli(const ottest::TempDir& dir, const std::string
   return ottest::FileExists(out) ? ottest::ReadFile(out) : "";
 }
 
-// Saves the active page through the window into DIR/window.out and returns the bytes.
+// Where SaveThroughWindow saves the active page: DIR/window and its table's extension.
+inline std::string WindowSavePath(Window& w, const ottest::TempDir& dir) {
+  const ot::TableUnit* unit = w.form.state().UnitOfPage(w.form.state().ActivePageIndex);
+  return dir.File("window" + std::string(unit ? unit->Extension() : ".out"));
+}
+
+// Saves the active page through the window into WindowSavePath and returns the bytes.
 inline std::string SaveThroughWindow(Window& w, const ottest::TempDir& dir) {
-  w.port.answers = {dir.File("window.out")};
+  const std::string path = WindowSavePath(w, dir);
+  w.port.answers = {path};
   w.Find<QAction>("Save1")->trigger();
   EXPECT_TRUE(w.port.errors.empty()) << w.port.errors.front().toStdString();
-  return ottest::FileExists(dir.File("window.out")) ? ottest::ReadFile(dir.File("window.out")) : "";
+  return ottest::FileExists(path) ? ottest::ReadFile(path) : "";
 }
 
 // One layout of a table of fixed records, or the message file (layout -1).
