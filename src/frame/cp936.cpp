@@ -81,6 +81,15 @@ std::optional<std::string> Convert(iconv_t (*descriptor)(), std::string_view in,
   return out;
 }
 
+// Whether `one` is a whole UTF-8 sequence of `length` bytes: a lead byte, then continuation
+// bytes.
+bool WellFormed(std::string_view one, size_t length) {
+  if (one.size() != length || length < 2 || static_cast<unsigned char>(one[0]) > 0xF4) return false;
+  for (size_t i = 1; i < length; ++i)
+    if ((static_cast<unsigned char>(one[i]) & 0xC0) != 0x80) return false;
+  return true;
+}
+
 }  // namespace
 
 bool IsAscii(std::string_view text) {
@@ -126,6 +135,35 @@ std::optional<std::string> TryCp936ToUtf8(std::string_view cp936) {
 
 std::string Cp936ToUtf8Lossy(std::string_view cp936) {
   return *Convert(FromCp936, cp936, true);
+}
+
+Cp936Measure MeasureCp936(std::string_view utf8) {
+  Cp936Measure m;
+  size_t index = 0;
+  size_t at = 0;
+  while (at < utf8.size()) {
+    const auto lead = static_cast<unsigned char>(utf8[at]);
+    if (lead < 0x80) {  // ASCII: one byte in both
+      ++m.Bytes;
+      ++at;
+      ++index;
+      continue;
+    }
+    const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    const std::string_view one = utf8.substr(at, length);
+    // One character at a time: iconv says which one it lacks, and texts of a field are short.
+    const auto converted = one.size() == length ? TryUtf8ToCp936(one) : std::nullopt;
+    if (converted) {
+      m.Bytes += converted->size();
+      at += length;
+    } else {
+      m.Unencodable.push_back(index);
+      // A malformed sequence counts one byte as a character, so that the next can be read.
+      at += WellFormed(one, length) ? length : 1;
+    }
+    ++index;
+  }
+  return m;
 }
 
 std::string Cp936(std::string_view utf8) {

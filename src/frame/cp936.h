@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ot {
 
@@ -22,6 +23,15 @@ bool AppendUtf8AsCp936(std::string_view utf8, std::string& out);
 std::optional<std::string> TryCp936ToUtf8(std::string_view cp936);
 // Converts code page 936 to UTF-8, replacing every byte that does not decode by U+FFFD.
 std::string Cp936ToUtf8Lossy(std::string_view cp936);
+
+// A text (UTF-8) as code page 936 would hold it: its length in bytes, counting only the
+// characters code page 936 has, and the characters it lacks, by their index among the text's
+// characters (code points; a byte that is not valid UTF-8 counts as one character it lacks).
+struct Cp936Measure {
+  size_t Bytes = 0;
+  std::vector<size_t> Unencodable;
+};
+Cp936Measure MeasureCp936(std::string_view utf8);
 
 // The program's own texts, written in UTF-8 in the sources, as code page 936 bytes.
 // Throws std::logic_error for a text that cannot be converted (a fault in the sources).

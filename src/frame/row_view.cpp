@@ -74,6 +74,12 @@ bool PassesNumberTest(const NumberTest& test, std::string_view cell) {
 
 RowFilter::RowFilter(std::span<const ColumnFilter> filters) {
   for (const ColumnFilter& f : filters) {
+    if (f.ByValues) {
+      std::vector<std::string> values = f.Values;
+      std::sort(values.begin(), values.end());
+      columns_.push_back({f.Col, f.Text, std::nullopt, true, std::move(values)});
+      continue;
+    }
     if (f.Text.empty()) continue;
     columns_.push_back(
         {f.Col, f.Text, f.NumberColumn ? ParseNumberTest(f.Text) : std::nullopt});
@@ -84,6 +90,10 @@ bool RowFilter::Passes(const StringGrid& grid, int row) const {
   for (const Column& c : columns_) {
     if (!grid.Contains(c.Col, row)) return false;
     const std::string_view cell = grid.Cells(c.Col, row);
+    if (c.ByValues) {
+      if (!std::binary_search(c.Values.begin(), c.Values.end(), cell, std::less<>())) return false;
+      continue;
+    }
     if (c.Test ? !PassesNumberTest(*c.Test, cell) : !CellMatches(cell, c.Text, {})) return false;
   }
   return true;

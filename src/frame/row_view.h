@@ -35,6 +35,10 @@ struct ColumnFilter {
   int Col = 0;
   std::string Text;
   bool NumberColumn = false;
+  // Chosen from the column's distinct values: the cell must be one of Values (code page 936,
+  // whole cells), and Text only says what was chosen.
+  bool ByValues = false;
+  std::vector<std::string> Values;
 };
 
 // A filter prepared once for a pass over many rows.
@@ -50,6 +54,8 @@ class RowFilter {
     int Col;
     std::string Text;
     std::optional<NumberTest> Test;
+    bool ByValues = false;
+    std::vector<std::string> Values;  // sorted, for a binary search
   };
   std::vector<Column> columns_;
 };
