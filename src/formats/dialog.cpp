@@ -20,15 +20,14 @@ constexpr auto kFields = Sequence(
     Text("子文本内容5", 64), Text("子文本内容6", 64), Text("子文本内容7", 64),
     Text("子文本内容8", 64), Text("子文本内容9", 64), Text("子文本内容10", 64));
 
-// One layout: the marker names it in the title row, and Save never tests it.
-constexpr RecordLayout Dialogs() {
-  RecordLayout layout = ScrambledRecords("one layout", kRecordLength, kRecords, 0, kFields);
-  layout.Marker = "文本内容 //Ver 97->1.x Dialog.bmd";
-  // Text cells pass through the page's edit box, which keeps the last one.
-  layout.TextPassBox = "DialogEdit";
-  return layout;
-}
-constexpr RecordLayout kLayouts[] = {Dialogs()};
+// One layout: the marker names it in the title row, and Save never tests it. Text cells pass
+// through the page's edit box, which keeps the last one.
+constexpr RecordLayout kLayouts[] = {
+    ScrambledRecords({.Name = "one layout",
+                      .Fields = kFields,
+                      .Marker = "文本内容 //Ver 97->1.x Dialog.bmd",
+                      .TextPassBox = "DialogEdit"},
+                     kRecordLength, kRecords, 0)};
 
 constexpr TableDeclaration kDialogs = {
     .Page = kDialogPage,

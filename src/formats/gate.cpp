@@ -15,19 +15,22 @@ constexpr auto kFields = Sequence(
     Unsigned("范围坐标Y1", 1), Unsigned("范围坐标X2", 1), Unsigned("范围坐标Y2", 1),
     Unsigned("目标门号", 1), Unsigned("方向", 1), Unsigned("等级限制", 1));
 
-constexpr RecordLayout Gates(std::string_view name, int32_t records, std::string_view note,
-                             std::string_view listVersion) {
-  RecordLayout layout = ScrambledRecords(name, 9, records, 0, kFields);
-  layout.OpenNote = note;
-  layout.ListHeader =
-      "//编号 标记 地图号 范围坐标X1 范围坐标Y1 范围坐标X2 范围坐标Y2 目标门号 方向 等级限制";
-  layout.ListVersion = listVersion;
-  return layout;
+constexpr std::string_view kListHeader =
+    "//编号 标记 地图号 范围坐标X1 范围坐标Y1 范围坐标X2 范围坐标Y2 目标门号 方向 等级限制";
+
+// The two layouts differ in their record count and their texts alone.
+constexpr RecordLayout Gates(RecordLayout layout, int32_t records) {
+  layout.Fields = kFields;
+  layout.ListHeader = kListHeader;
+  return ScrambledRecords(layout, 9, records, 0);
 }
 
 constexpr RecordLayout kLayouts[] = {
-    Gates("97 to 99B+", 100, "//Ver:97->99B+ gate.bmd", "//gate.bmd 97->99B+"),
-    Gates("1.X", 256, "//Ver:1.X gate.bmd", "//gate.bmd 1.X"),
+    Gates({.Name = "97 to 99B+",
+           .OpenNote = "//Ver:97->99B+ gate.bmd",
+           .ListVersion = "//gate.bmd 97->99B+"},
+          100),
+    Gates({.Name = "1.X", .OpenNote = "//Ver:1.X gate.bmd", .ListVersion = "//gate.bmd 1.X"}, 256),
 };
 
 constexpr TableDeclaration kGates = {.Page = kGatePage,

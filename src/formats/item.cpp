@@ -54,30 +54,32 @@ constexpr auto kKorFields = Sequence(
     Unsigned("雷属性", 1), Unsigned("火属性", 1), Unsigned("地属性", 1), Unsigned("风属性", 1),
     Unsigned("水属性", 1), Text(kU, 3));
 
-// The check value after the records takes the key as one more record would.
-constexpr RecordLayout Items(std::string_view name, int32_t length, int32_t records,
-                             std::span<const Field> fields, int32_t block,
-                             std::string_view marker, std::string_view note,
-                             std::string_view notSaved) {
-  RecordLayout layout = ScrambledRecords(name, length, records, 4, fields);
-  layout.Numbering = block ? RowNumbering::WithinBlock : RowNumbering::FromOne;
-  layout.NumberBlock = block;
-  layout.Marker = marker;
-  layout.OpenNote = note;
-  layout.Writable = notSaved.empty();
-  layout.NotSavedNote = notSaved;
-  return layout;
-}
-
+// The check value after the records takes the key as one more record would. Rows are
+// numbered from 1, or within blocks of 32 or 512 items. The first layout is opened to be
+// looked at, never written.
 constexpr RecordLayout kLayouts[] = {
-    // Rows are numbered from 1, or within blocks of 32 or 512 items. The first layout is
-    // opened to be looked at, never written.
-    Items("96Y, 97, 98C", 64, 512, k97Fields, 0, "编号       Ver:97",
-          "//Ver:96Y,97,98C Item.bmd", "这个版本(96Y,97,98C)的Item.bmd只能打开查看,不能保存."),
-    Items("99B+, 1.x", 76, 512, k1xFields, 32, "编号       Ver:1.x", "//Ver:99B+,1.x Item.bmd",
-          {}),
-    Items("Kor 1.02B", 84, 8192, kKorFields, 512, "编号       Ver:1.02B",
-          "//Ver:Kor 1.02B Item.bmd", {}),
+    ScrambledRecords({.Name = "96Y, 97, 98C",
+                      .Fields = k97Fields,
+                      .Numbering = RowNumbering::FromOne,
+                      .Marker = "编号       Ver:97",
+                      .OpenNote = "//Ver:96Y,97,98C Item.bmd",
+                      .Writable = false,
+                      .NotSavedNote = "这个版本(96Y,97,98C)的Item.bmd只能打开查看,不能保存."},
+                     64, 512, 4),
+    ScrambledRecords({.Name = "99B+, 1.x",
+                      .Fields = k1xFields,
+                      .Numbering = RowNumbering::WithinBlock,
+                      .NumberBlock = 32,
+                      .Marker = "编号       Ver:1.x",
+                      .OpenNote = "//Ver:99B+,1.x Item.bmd"},
+                     76, 512, 4),
+    ScrambledRecords({.Name = "Kor 1.02B",
+                      .Fields = kKorFields,
+                      .Numbering = RowNumbering::WithinBlock,
+                      .NumberBlock = 512,
+                      .Marker = "编号       Ver:1.02B",
+                      .OpenNote = "//Ver:Kor 1.02B Item.bmd"},
+                     84, 8192, 4),
 };
 
 // Open disables the page's "修正" button.

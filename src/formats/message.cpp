@@ -28,9 +28,7 @@ constexpr RecordLayout kLayouts[] = {{
 constexpr EntryDeclaration kMessages = {.Page = kMessagePage,
                                         .FileName = "Message.wtf",
                                         .Layouts = kLayouts,
-                                        .FileKind = "Wtf信息文件",
-                                        .FileNoun = "信息文件",
-                                        .EntryNoun = "信息"};
+                                        .Nouns = {"Wtf信息文件", "信息文件", "信息"}};
 
 }  // namespace
 

@@ -35,14 +35,16 @@ constexpr RecordLayout kLayouts[] = {{
     .Words = kWords,
 }};
 
+constexpr TableDeclaration kMoveRequests = {.Page = kMovereqPage,
+                                            .FileName = "Movereq.bmd",
+                                            .Layouts = kLayouts,
+                                            .NoteBox = "MovereqEdit",
+                                            .StartNote = "支持版本:98C->1.X Movereq.bmd"};
+
+// The entry count is a value the table computes itself.
 class MovereqTable : public RecordTable {
  public:
-  MovereqTable()
-      : RecordTable({.Page = kMovereqPage,
-                     .FileName = "Movereq.bmd",
-                     .Layouts = kLayouts,
-                     .NoteBox = "MovereqEdit",
-                     .StartNote = "支持版本:98C->1.X Movereq.bmd"}) {}
+  MovereqTable() : RecordTable(kMoveRequests) {}
 
  protected:
   void CompleteImage(TEditorState& state, int, std::vector<uint8_t>& image) const override {

@@ -24,32 +24,29 @@ constexpr auto kFields = Sequence(
     Unsigned("精灵", 1), Unsigned("魔剑士", 1), Unsigned(kU, 1));
 constexpr int32_t kRecords = 256;
 
-// The check value after the records takes the key as one more record would.
-constexpr RecordLayout Skills(std::string_view name, int32_t length, size_t fields,
-                              std::string_view marker, std::string_view note,
-                              std::string_view listHeader, std::string_view listVersion,
-                              std::string_view textPassBox) {
-  RecordLayout layout =
-      ScrambledRecords(name, length, kRecords, 4, std::span<const Field>(kFields).first(fields));
-  layout.Marker = marker;
-  layout.OpenNote = note;
-  layout.ListHeader = listHeader;
-  layout.ListVersion = listVersion;
-  layout.TextPassBox = textPassBox;
-  return layout;
-}
-
+// The check value after the records takes the key as one more record would. The 99B+ names
+// pass through the text page's edit box, which keeps the last one.
 constexpr RecordLayout kLayouts[] = {
-    // The 99B+ names pass through the text page's edit box, which keeps the last one.
-    Skills("99B+", 52, 14, "编号       Ver:99B+", "//Ver:99B+ Skill.bmd",
-           "编号 魔法名称 需求等级 基本攻击力 消耗魔法值 消耗AG 有效距离 unknown unknown unknown "
-           "unknown 所需魔力  unknown 技能属性 unknown",
-           "//skill.bmd Ver:99B+", "TextEdit"),
-    Skills("1.x", 60, 22, "编号       Ver:1.x", "//Ver:1.x Skill.bmd",
-           "编号 魔法名称 需求等级 基本攻击力 消耗魔法值 消耗AG 有效距离 unknown unknown unknown "
-           "unknown 所需魔力  unknown 技能属性 unknown unknown unknown unknown unknown 法师 战士 精灵 "
-           "魔剑士 unknown",
-           "//skill.bmd Ver:1.x", {}),
+    ScrambledRecords(
+        {.Name = "99B+",
+         .Fields = std::span<const Field>(kFields).first(14),
+         .Marker = "编号       Ver:99B+",
+         .OpenNote = "//Ver:99B+ Skill.bmd",
+         .TextPassBox = "TextEdit",
+         .ListHeader = "编号 魔法名称 需求等级 基本攻击力 消耗魔法值 消耗AG 有效距离 unknown unknown "
+                       "unknown unknown 所需魔力  unknown 技能属性 unknown",
+         .ListVersion = "//skill.bmd Ver:99B+"},
+        52, kRecords, 4),
+    ScrambledRecords(
+        {.Name = "1.x",
+         .Fields = kFields,
+         .Marker = "编号       Ver:1.x",
+         .OpenNote = "//Ver:1.x Skill.bmd",
+         .ListHeader = "编号 魔法名称 需求等级 基本攻击力 消耗魔法值 消耗AG 有效距离 unknown unknown "
+                       "unknown unknown 所需魔力  unknown 技能属性 unknown unknown unknown unknown "
+                       "unknown 法师 战士 精灵 魔剑士 unknown",
+         .ListVersion = "//skill.bmd Ver:1.x"},
+        60, kRecords, 4),
 };
 
 // Export writes a text list; every line of it starts with a blank.

@@ -40,13 +40,13 @@ constexpr RecordLayout kLayouts[] = {{
 
 constexpr StartTitle kStartTitles[] = {{3, "文本内容             支持版本 98C->1.X"}};
 
+constexpr TableDeclaration kSlides = {
+    .Page = kSlidePage, .FileName = "Slide.bmd", .Layouts = kLayouts, .StartTitles = kStartTitles};
+
+// The blocks: where each entry lies, the row's block and entry number, the count words.
 class SlideTable : public RecordTable {
  public:
-  SlideTable()
-      : RecordTable({.Page = kSlidePage,
-                     .FileName = "Slide.bmd",
-                     .Layouts = kLayouts,
-                     .StartTitles = kStartTitles}) {}
+  SlideTable() : RecordTable(kSlides) {}
 
   void Open(TEditorState& state, std::span<uint8_t> image, int layout) override {
     RecordTable::Open(state, image, layout);

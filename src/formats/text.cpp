@@ -13,13 +13,15 @@ constexpr int32_t kRecordLength = 300;
 
 constexpr auto kFields = Sequence(Text("文本内容", kRecordLength));
 
+// The two layouts differ in their record count and their marker alone. The text passes
+// through the page's edit box, which keeps the last one.
 constexpr RecordLayout Texts(std::string_view name, int32_t records, std::string_view marker) {
-  RecordLayout layout = ScrambledRecords(name, kRecordLength, records, 0, kFields);
-  layout.Numbering = RowNumbering::FromOne;
-  layout.Marker = marker;
-  // The text passes through the page's edit box, which keeps the last one.
-  layout.TextPassBox = "TextEdit";
-  return layout;
+  return ScrambledRecords({.Name = name,
+                           .Fields = kFields,
+                           .Numbering = RowNumbering::FromOne,
+                           .Marker = marker,
+                           .TextPassBox = "TextEdit"},
+                          kRecordLength, records, 0);
 }
 
 constexpr RecordLayout kLayouts[] = {

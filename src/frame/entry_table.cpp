@@ -72,18 +72,18 @@ std::string EntryTable::ZeroByteNotice(const std::vector<int>& rows) const {
   for (size_t i = 0; i < rows.size() && i < kNamed; ++i)
     list += (i ? "、" : "") + std::to_string(rows[i]);
   if (rows.size() > kNamed) list += "等";
-  return "注意: 第" + list + "条" + std::string(declaration_.EntryNoun) + "(共" +
+  return "注意: 第" + list + "条" + std::string(declaration_.Nouns.Entry) + "(共" +
          std::to_string(rows.size()) +
          "条)的文本中含有零字节, 只显示零字节之前的部分; 保存时零字节及其后的内容不会写入.";
 }
 
 std::vector<uint32_t> EntryTable::EntryOffsets(std::span<const uint8_t> image) const {
   const size_t size = image.size();
-  const std::string invalid = "不是有效的" + std::string(declaration_.FileKind) + ": ";
+  const std::string invalid = "不是有效的" + std::string(declaration_.Nouns.FileKind) + ": ";
   if (size < headerSize_ + headSize_)
     throw OpenRefused(invalid + "文件只有" + std::to_string(size) + "字节, 不够" +
                       std::to_string(headerSize_) + "字节的文件头加一条" +
-                      std::string(declaration_.EntryNoun) + "的" + std::to_string(headSize_) +
+                      std::string(declaration_.Nouns.Entry) + "的" + std::to_string(headSize_) +
                       "字节条目头.");
   // The file is at most 8 MiB: offsets fit 32 bits, and an entry takes at least its head.
   std::vector<uint32_t> offsets;
@@ -93,7 +93,7 @@ std::vector<uint32_t> EntryTable::EntryOffsets(std::span<const uint8_t> image) c
   for (;;) {
     if (size - start < headSize_ || size - start - headSize_ < TextLengthAt(&image[start]))
       throw OpenRefused(invalid + "第" + std::to_string(offsets.size() + 1) + "条" +
-                        std::string(declaration_.EntryNoun) + "(从第" + std::to_string(start) +
+                        std::string(declaration_.Nouns.Entry) + "(从第" + std::to_string(start) +
                         "字节起)超出了文件末尾, 文件不完整或已损坏.");
     offsets.push_back(static_cast<uint32_t>(start));
     const size_t end = start + headSize_ + TextLengthAt(&image[start]);
@@ -183,7 +183,7 @@ std::optional<std::string> EntryTable::Save(TEditorState& state) {
     if (text.size() > maxText_) {
       notSaved_ = "第" + std::to_string(r) + "行的" + std::string(fields.back().Title) + "有" +
                   std::to_string(text.size()) + "字节, 超过了一条" +
-                  std::string(declaration_.EntryNoun) + "最多能存放的" + std::to_string(maxText_) +
+                  std::string(declaration_.Nouns.Entry) + "最多能存放的" + std::to_string(maxText_) +
                   "字节, 文件未保存.";
       return std::nullopt;
     }
@@ -196,9 +196,9 @@ std::optional<std::string> EntryTable::Save(TEditorState& state) {
   // Checked after the cells, so that the untouched start grid stops at its first empty
   // number cell with the conversion error, as on the other pages.
   if (!opened_) return std::nullopt;  // no header to write: the frame's "not opened" message
-  const std::string noun(declaration_.FileNoun);
+  const std::string noun(declaration_.Nouns.File);
   if (grid.RowCount() < 2) {
-    notSaved_ = noun + "至少要有一条" + std::string(declaration_.EntryNoun) + ", 文件未保存.";
+    notSaved_ = noun + "至少要有一条" + std::string(declaration_.Nouns.Entry) + ", 文件未保存.";
     return std::nullopt;
   }
   out.append(image_.begin() + static_cast<std::ptrdiff_t>(listEnd_), image_.end());
@@ -206,7 +206,7 @@ std::optional<std::string> EntryTable::Save(TEditorState& state) {
   if (out.size() > static_cast<size_t>(kMaxAnySizeFile)) {
     notSaved_ = noun + "将有" + std::to_string(out.size()) + "字节, 超过了能打开的文件大小上限" +
                 std::to_string(kMaxAnySizeFile) + "字节(" + std::to_string(kMaxAnySizeFile >> 20) +
-                " MiB), 文件未保存. 请删除一些" + std::string(declaration_.EntryNoun) + "或缩短" +
+                " MiB), 文件未保存. 请删除一些" + std::string(declaration_.Nouns.Entry) + "或缩短" +
                 std::string(fields.back().Title) + ".";
     return std::nullopt;
   }

@@ -18,6 +18,13 @@
 
 namespace ot {
 
+// How the messages of an entry table name the file, the file in short and one entry (UTF-8).
+struct EntryNouns {
+  std::string_view FileKind;  // "Wtf信息文件"
+  std::string_view File;      // "信息文件"
+  std::string_view Entry;     // "信息"
+};
+
 struct EntryDeclaration {
   int Page = -1;
   std::string_view FileName;  // "Message.wtf": names the table and gives its extension
@@ -25,10 +32,7 @@ struct EntryDeclaration {
   // counts; the spare bytes of the head are declared as padding and written as 0.
   std::span<const RecordLayout> Layouts;
   int StartRows = 20;  // the grid's rows before any Open, the title row included
-  // How the messages name the file, the file in short and one entry (UTF-8).
-  std::string_view FileKind;   // "Wtf信息文件"
-  std::string_view FileNoun;   // "信息文件"
-  std::string_view EntryNoun;  // "信息"
+  EntryNouns Nouns;
 };
 
 class EntryTable : public TableUnit {

@@ -157,17 +157,15 @@ struct RecordLayout {
 };
 
 // The most common layout: `records` records of `length` bytes from the file's first byte,
-// then `trailer` bytes (a check value), the whole file scrambled with the record length.
-constexpr RecordLayout ScrambledRecords(std::string_view name, int32_t length, int32_t records,
-                                        int32_t trailer, std::span<const Field> fields) {
+// then `trailer` bytes (a check value), the whole file scrambled with the record length; the
+// rest of the layout as `layout` declares it.
+constexpr RecordLayout ScrambledRecords(RecordLayout layout, int32_t length, int32_t records,
+                                        int32_t trailer) {
   const int32_t size = length * records + trailer;
-  RecordLayout layout;
-  layout.Name = name;
   layout.FileSize = size;
   layout.Scrambled = {0, size, length};
   layout.RecordLength = length;
   layout.Records = records;
-  layout.Fields = fields;
   return layout;
 }
 
