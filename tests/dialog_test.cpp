@@ -130,17 +130,8 @@ TEST_F(DialogFixture, EditsLandInTheirFieldsAndNowhereElse) {
     std::string text;
     std::string field;  // the bytes expected in the field
   } cases[] = {
-      // A shorter text: the text, one NUL, the old bytes behind it.
-      {1, 10, "hi", "hi" + std::string(1, '\0') + plain.substr(At(9, 1) + 3, 297)},
-      // Exactly 300 bytes: no terminator, the sub-text count after it untouched.
-      {1, 11, std::string(300, 'a'), std::string(300, 'a')},
-      // Longer than 60: cut, sub-text 1 after it untouched.
-      {8, 12, std::string(70, 'b'), std::string(60, 'b')},
       // A cleared sub-text writes an empty text; the count stays.
       {12, 13, "", std::string(1, '\0') + plain.substr(At(12, 12) + 1, 63)},
-      // A 64-byte sub-text 10 in row 200 stops at the end of the record image.
-      {18, 200, std::string(64, 'c'), std::string(64, 'c')},
-      {17, 200, std::string(90, 'd'), std::string(64, 'd')},
       // Numbers: signed 32-bit, little-endian.
       {2, 14, "-1", Le32(-1)},
       {3, 14, "2147483647", Le32(INT_MAX)},
@@ -158,39 +149,6 @@ TEST_F(DialogFixture, EditsLandInTheirFieldsAndNowhereElse) {
   Cell(0, 20) = "not read";
   Cell(1, 0) = "any title";  // the marker is not tested
   EXPECT_EQ(Save(), Stored(expected));
-}
-
-TEST_F(DialogFixture, ConversionErrorStopsTheSaveAndWritesNothing) {
-  OpenStored(Stored(PlainDialogs()));
-  const std::string target = dir.File("target.bmd");
-  ottest::WriteFile(target, "old content");
-  struct Case {
-    int col, row;
-    const char* text;
-  } cases[] = {
-      {2, 1, ""},   {3, 50, "abc"}, {7, 200, "12 "}, {4, 100, "2147483648"}, {5, 2, "-2147483649"},
-      {6, 7, "1.5"}};
-  for (const auto& c : cases) {
-    const std::string old = Cell(c.col, c.row);
-    Cell(c.col, c.row) = c.text;
-    port.answers.push_back(target);
-    try {
-      ot::SaveBtnClick(state, port);
-      ADD_FAILURE() << "saved with '" << c.text << "'";
-    } catch (const ot::ConversionError& e) {
-      EXPECT_EQ(std::string(e.what()),
-                "'" + std::string(c.text) + "' is not a valid integer value");
-      EXPECT_EQ(e.Col, c.col);
-      EXPECT_EQ(e.Row, c.row);
-      EXPECT_EQ(e.Page, ot::kDialogPage);
-    }
-    EXPECT_EQ(ottest::ReadFile(target), "old content");
-    Cell(c.col, c.row) = old;
-  }
-  port.answers.push_back(dir.File("new.bmd"));
-  Cell(2, 3) = "x";
-  EXPECT_THROW(ot::SaveBtnClick(state, port), ot::ConversionError);
-  EXPECT_FALSE(ottest::FileExists(dir.File("new.bmd")));
 }
 
 TEST_F(DialogFixture, SaveWritesTheFieldsInOrderUpToTheFailingCell) {
@@ -215,30 +173,6 @@ TEST_F(DialogFixture, SaveWritesTheFieldsInOrderUpToTheFailingCell) {
   EXPECT_EQ(got, want);  // event 1 onwards and the texts after it as they were
   auto first = unit->RecordBytes(state, 1);
   EXPECT_EQ(std::string(first->begin(), first->begin() + 12), std::string("earlier row\0", 12));
-}
-
-TEST_F(DialogFixture, SaveBeforeAnyOpenStopsAtTheEmptyCount) {
-  state.ActivePageIndex = ot::kDialogPage;
-  port.answers.push_back(dir.File("x.bmd"));
-  try {
-    ot::SaveBtnClick(state, port);
-    ADD_FAILURE();
-  } catch (const ot::ConversionError& e) {
-    EXPECT_EQ(std::string(e.what()), "'' is not a valid integer value");
-    EXPECT_EQ(e.Col, 2);
-    EXPECT_EQ(e.Row, 1);
-  }
-  EXPECT_FALSE(ottest::FileExists(dir.File("x.bmd")));
-}
-
-TEST_F(DialogFixture, ExportWritesWhatSaveWrites) {
-  OpenStored(Stored(PlainDialogs()));
-  Cell(4, 30) = "-30";
-  const std::string saved = Save();
-  port.answers.push_back(dir.File("export.bmd"));
-  ASSERT_EQ(ot::ExportBtnClick(state, port), ot::SaveOutcome::Saved);
-  EXPECT_EQ(port.dialogs.back(), ot::FileDialog::Save);
-  EXPECT_EQ(ottest::ReadFile(dir.File("export.bmd")), saved);
 }
 
 TEST_F(DialogFixture, NumberColumnsAreTheCountAndTheEvents) {

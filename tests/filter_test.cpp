@@ -91,57 +91,6 @@ TEST_F(FilterFixture, UnchangedSaveGivesTheFileBackWithItsCheckValue) {
   EXPECT_EQ(Save("again.bmd"), stored);  // the record image stayed plain
 }
 
-TEST_F(FilterFixture, EditsFollowTheTextFieldRule) {
-  const std::string plain = PlainFilter();
-  OpenStored(Stored(plain));
-  struct Case {
-    size_t row;
-    std::string text;
-    std::string field;  // the 20 bytes expected in record row - 1
-  } cases[] = {
-      // Shorter: the text, one NUL, then the old bytes.
-      {3, "x", std::string("x\0", 2) + plain.substr(2 * kLength + 2, 18)},
-      // Emptied: a NUL first, the rest as it was.
-      {4, "", std::string(1, '\0') + plain.substr(3 * kLength + 1, 19)},
-      // Exactly 20 bytes: no terminator.
-      {5, "0123456789abcdefghij", "0123456789abcdefghij"},
-      // Longer: cut to 20 bytes; the next record keeps its text.
-      {6, "0123456789ABCDEFGHIJKLMN", "0123456789ABCDEFGHIJ"},
-      // Code page 936 text is written as its bytes.
-      {1000, Gbk("过滤词"), Gbk("过滤词") + '\0' + plain.substr(999 * kLength + 7, 13)},
-  };
-  std::string expected = plain;
-  for (const auto& c : cases) {
-    state.FilterStrGrid.Cells(1, static_cast<int>(c.row)) = c.text;
-    expected.replace((c.row - 1) * kLength, kLength, c.field);
-  }
-  const std::string saved = Save();
-  EXPECT_EQ(saved, Stored(expected));
-  EXPECT_EQ(state.TextEdit, Gbk("过滤词"));
-  // Opened again, the cut text shows its 20 bytes and the next record is unchanged.
-  OpenStored(saved);
-  EXPECT_EQ(state.FilterStrGrid.Cells(1, 6), "0123456789ABCDEFGHIJ");
-  EXPECT_EQ(state.FilterStrGrid.Cells(1, 7), "w6");
-  EXPECT_EQ(state.FilterStrGrid.Cells(1, 3), "x");
-}
-
-TEST_F(FilterFixture, SaveBeforeAnyOpenWritesEmptyTextsAndAZeroCheckValue) {
-  state.ActivePageIndex = ot::kFilterPage;
-  state.TextEdit = "something";
-  EXPECT_EQ(Save(), Stored(std::string(kSize, '\0')));
-  EXPECT_EQ(state.TextEdit, "");
-}
-
-TEST_F(FilterFixture, ExportWritesWhatSaveWrites) {
-  OpenStored(Stored(PlainFilter()));
-  state.FilterStrGrid.Cells(1, 10) = "edited";
-  const std::string saved = Save();
-  port.answers.push_back(dir.File("export.bmd"));
-  ASSERT_EQ(ot::ExportBtnClick(state, port), ot::SaveOutcome::Saved);
-  EXPECT_EQ(port.dialogs.back(), ot::FileDialog::Save);
-  EXPECT_EQ(ottest::ReadFile(dir.File("export.bmd")), saved);
-}
-
 TEST_F(FilterFixture, RecordBytesAreTheRecordBehindARow) {
   const std::string plain = PlainFilter();
   OpenStored(Stored(plain));

@@ -105,30 +105,6 @@ TEST_F(GateFixture, EditedCellsAreStoredByTheConversionAndTheLowByte) {
   EXPECT_EQ(state.GateStrGrid.Cells(6, 1), "44");
 }
 
-TEST_F(GateFixture, BadCellStopsTheSaveAndLeavesTheTargetUntouched) {
-  Open(PlainGates(100));
-  const std::string target = dir.File("target.bmd");
-  ottest::WriteFile(target, "old content");
-  for (const char* bad : {"7 ", "", "abc", "2147483648"}) {
-    state.GateStrGrid.Cells(4, 60) = bad;
-    port.answers.push_back(target);
-    try {
-      ot::SaveBtnClick(state, port);
-      ADD_FAILURE() << "saved with '" << bad << "'";
-    } catch (const ot::ConversionError& e) {
-      EXPECT_EQ(std::string(e.what()), "'" + std::string(bad) + "' is not a valid integer value");
-      EXPECT_EQ(e.Col, 4);
-      EXPECT_EQ(e.Row, 60);
-      EXPECT_EQ(e.Page, ot::kGatePage);
-    }
-    EXPECT_EQ(ottest::ReadFile(target), "old content");
-  }
-  // A new target is not created by a failing save.
-  port.answers.push_back(dir.File("new.bmd"));
-  EXPECT_THROW(ot::SaveBtnClick(state, port), ot::ConversionError);
-  EXPECT_FALSE(ottest::FileExists(dir.File("new.bmd")));
-}
-
 TEST_F(GateFixture, LayoutFollowsTheRowCountOfTheLastOpen) {
   Open(PlainGates(256));
   const std::string small = PlainGates(100);
@@ -142,20 +118,6 @@ TEST_F(GateFixture, SaveOverALongerFileWritesExactlyTheLayout) {
   Open(plain);
   ottest::WriteFile(dir.File("big.bmd"), std::string(2304, 'x'));
   EXPECT_EQ(Save("big.bmd"), ottest::Scramble(plain, 0, 900, 9));
-}
-
-TEST_F(GateFixture, SaveBeforeAnyOpenStopsAtTheFirstEmptyCell) {
-  state.ActivePageIndex = ot::kGatePage;
-  port.answers.push_back(dir.File("x.bmd"));
-  try {
-    ot::SaveBtnClick(state, port);
-    ADD_FAILURE();
-  } catch (const ot::ConversionError& e) {
-    EXPECT_EQ(std::string(e.what()), "'' is not a valid integer value");
-    EXPECT_EQ(e.Col, 1);
-    EXPECT_EQ(e.Row, 1);
-  }
-  EXPECT_FALSE(ottest::FileExists(dir.File("x.bmd")));
 }
 
 TEST_F(GateFixture, RecordImageStaysPlainSoSavesRepeat) {

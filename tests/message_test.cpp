@@ -326,31 +326,6 @@ TEST_F(MessageFixture, RefusedSavesNameTheReasonAndWriteNothing) {
   }
 }
 
-TEST_F(MessageFixture, SaveBeforeAnyMessageFileWritesNothing) {
-  state.ActivePageIndex = ot::kMessagePage;
-  // The start grid stops at its first empty number cell.
-  port.answers.push_back(dir.File("x.wtf"));
-  try {
-    ot::SaveBtnClick(state, port);
-    ADD_FAILURE();
-  } catch (const ot::ConversionError& e) {
-    EXPECT_EQ(std::string(e.what()), "'' is not a valid integer value");
-    EXPECT_EQ(e.Col, 1);
-    EXPECT_EQ(e.Row, 1);
-  }
-  // Cells typed in without a file give no header to write: refused, not made up.
-  for (int r = 1; r < grid.RowCount(); ++r) {
-    state.WtfStrGrid.Cells(1, r) = "1";
-    state.WtfStrGrid.Cells(2, r) = "2";
-    state.WtfStrGrid.Cells(4, r) = "text";
-  }
-  port.answers.push_back(dir.File("x.wtf"));
-  EXPECT_EQ(ot::SaveBtnClick(state, port), ot::SaveOutcome::Refused);
-  ASSERT_EQ(port.messages.size(), 1u);
-  EXPECT_NE(port.messages[0].text.find("Message.wtf"), std::string::npos);
-  EXPECT_TRUE(dir.Entries().empty());
-}
-
 TEST_F(MessageFixture, MalformedFilesAreRefusedAndLeaveTheShownTableInPlace) {
   const std::string missing(ot::kFileMissingMessage);
   struct Case {

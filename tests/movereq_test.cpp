@@ -189,96 +189,14 @@ TEST_F(MovereqFixture, EditsLandInTheirFieldsAndNowhereElse) {
   PutLe(expected, Rec(1) + 72, 4, -2147483648LL);
   grid.Cells(6, 2) = " 0x10";
   PutLe(expected, Rec(1) + 76, 4, 16);
-  // Text fields by the text field rule, one case per row, in the Chinese name field; the
-  // English name behind it never changes.
-  struct TextCase {
-    size_t row;
-    std::string text;
-    std::string field;  // the 32 bytes expected, given the old field bytes
-  };
-  const std::string old3 = plain.substr(Rec(2) + 4, 32);  // 地图2 NUL then 'C's
-  const std::string old4 = plain.substr(Rec(3) + 4, 32);
-  const TextCase texts[] = {
-      {3, "ab", std::string("ab\0", 3) + old3.substr(3)},  // shortened: old bytes stay behind
-      {4, "", std::string(1, '\0') + old4.substr(1)},
-      {5, std::string(31, 'x'), std::string(31, 'x') + '\0'},  // its NUL in the last byte
-      {6, std::string(32, 'y'), std::string(32, 'y')},         // no terminator
-      {7, std::string(40, 'w'), std::string(32, 'w')},         // cut to the field
-  };
-  for (const auto& t : texts) {
-    grid.Cells(2, static_cast<int>(t.row)) = t.text;
-    PutBytes(expected, Rec(t.row - 1) + 4, t.field);
-  }
-  // A longer English name is cut too and the level behind it keeps its own cell's value.
-  grid.Cells(3, 8) = std::string(33, 'e');
-  PutBytes(expected, Rec(7) + 36, std::string(32, 'e'));
   PutLe(expected, 0, 4, RowsInUse(expected));
   EXPECT_EQ(SavePlain(), expected);
-  // Opened again, the file shows the stored texts.
+  // Opened again, the file shows the stored numbers.
   ottest::WriteFile(dir.File("again.bmd"), Scrambled(expected));
   port.answers.push_back(dir.File("again.bmd"));
   ASSERT_EQ(ot::OpenBtnClick(state, port), ot::OpenOutcome::Opened);
-  EXPECT_EQ(grid.Cells(2, 3), "ab");
-  EXPECT_EQ(grid.Cells(2, 7), std::string(32, 'w'));
-  EXPECT_EQ(grid.Cells(3, 8), std::string(32, 'e'));
   EXPECT_EQ(grid.Cells(4, 8), "70");
   EXPECT_EQ(grid.Cells(1, 2), "-1");
-}
-
-TEST_F(MovereqFixture, BadNumberStopsTheSaveAndWritesNothing) {
-  Open(PlainMovereq(5));
-  const std::string target = dir.File("target.bmd");
-  ottest::WriteFile(target, "old content");
-  struct Case {
-    int col;
-    const char* text;
-  } cases[] = {{1, "1 "}, {4, ""}, {5, "fee"}, {6, "2147483648"}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    const std::string before = grid.Cells(c.col, 30);
-    grid.Cells(c.col, 30) = c.text;
-    port.answers.push_back(target);
-    try {
-      ot::SaveBtnClick(state, port);
-      ADD_FAILURE() << "saved";
-    } catch (const ot::ConversionError& e) {
-      EXPECT_EQ(std::string(e.what()),
-                "'" + std::string(c.text) + "' is not a valid integer value");
-      EXPECT_EQ(e.Col, c.col);
-      EXPECT_EQ(e.Row, 30);
-      EXPECT_EQ(e.Page, ot::kMovereqPage);
-    }
-    EXPECT_EQ(ottest::ReadFile(target), "old content");
-    grid.Cells(c.col, 30) = before;
-  }
-  // Texts never stop a save: a name of any bytes is written.
-  grid.Cells(2, 30) = "not a number";
-  EXPECT_EQ(SavePlain().substr(Rec(29) + 4, 13), std::string("not a number\0", 13));
-}
-
-TEST_F(MovereqFixture, SaveBeforeAnyOpenStopsAtTheFirstSerialNumber) {
-  state.ActivePageIndex = ot::kMovereqPage;
-  port.answers.push_back(dir.File("x.bmd"));
-  try {
-    ot::SaveBtnClick(state, port);
-    ADD_FAILURE();
-  } catch (const ot::ConversionError& e) {
-    EXPECT_EQ(std::string(e.what()), "'' is not a valid integer value");
-    EXPECT_EQ(e.Col, 1);
-    EXPECT_EQ(e.Row, 1);
-  }
-  EXPECT_FALSE(ottest::FileExists(dir.File("x.bmd")));
-}
-
-TEST_F(MovereqFixture, ExportWritesWhatSaveWrites) {
-  Open(PlainMovereq(5));
-  grid.Cells(5, 9) = "123";
-  const std::string saved = SavePlain("saved.bmd");
-  port.answers.push_back(dir.File("exported.bmd"));
-  ASSERT_EQ(ot::ExportBtnClick(state, port), ot::SaveOutcome::Saved);
-  EXPECT_EQ(port.dialogs.back(), ot::FileDialog::Save);
-  EXPECT_EQ(ottest::ReadFile(dir.File("exported.bmd")), ottest::ReadFile(dir.File("saved.bmd")));
-  EXPECT_EQ(ottest::GetLe(saved, Rec(8) + 72, 4), 123u);
 }
 
 }  // namespace

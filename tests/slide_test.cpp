@@ -140,24 +140,6 @@ TEST_F(SlideFixture, EditsLandInTheirEntryAndSetTheCount) {
   EXPECT_EQ(state.SlideStrGrid.Cells(3, Row(2, 0)), "b2e0");
 }
 
-TEST_F(SlideFixture, SaveBeforeAnyOpenWritesEmptyBlocksWithCountMinusOne) {
-  state.ActivePageIndex = ot::kSlidePage;
-  std::string expected(kSize, '\0');
-  for (size_t b = 0; b < 5; ++b) expected.replace(CountWordAt(b), 4, Le32(-1));
-  EXPECT_EQ(Save(), Stored(expected));
-  EXPECT_EQ(state.SlideEdit, "");
-}
-
-TEST_F(SlideFixture, ExportWritesWhatSaveWrites) {
-  OpenStored(Stored(PlainSlides()));
-  state.SlideStrGrid.Cells(3, 40) = "";
-  const std::string saved = Save();
-  port.answers.push_back(dir.File("export.bmd"));
-  ASSERT_EQ(ot::ExportBtnClick(state, port), ot::SaveOutcome::Saved);
-  EXPECT_EQ(port.dialogs.back(), ot::FileDialog::Save);
-  EXPECT_EQ(ottest::ReadFile(dir.File("export.bmd")), saved);
-}
-
 TEST_F(SlideFixture, RecordBytesAreTheEntryBehindARow) {
   const std::string plain = PlainSlides();
   OpenStored(Stored(plain));

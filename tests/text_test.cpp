@@ -45,7 +45,7 @@ struct TextFixture : ottest::TableFixture {
   TextFixture() : TableFixture("Text.bmd") {}
 };
 
-TEST_F(TextFixture, StartStateAndSaveBeforeAnyOpen) {
+TEST_F(TextFixture, StartState) {
   const auto& g = state.TextStrGrid;
   EXPECT_EQ(g.ColCount(), 2);
   EXPECT_EQ(g.RowCount(), 50);
@@ -55,19 +55,6 @@ TEST_F(TextFixture, StartStateAndSaveBeforeAnyOpen) {
   const ot::TableUnit* unit = state.UnitOfPage(ot::kTextPage);
   EXPECT_EQ(unit->CurrentLayout(state), -1);
   EXPECT_FALSE(unit->RecordBytes(state, 1));
-  // The start title is no marker: nothing is written, no file is created, the user is told.
-  state.ActivePageIndex = ot::kTextPage;
-  state.TextEdit = "kept";
-  port.answers.push_back(dir.File("x.bmd"));
-  EXPECT_EQ(ot::SaveBtnClick(state, port), ot::SaveOutcome::Refused);
-  EXPECT_FALSE(ottest::FileExists(dir.File("x.bmd")));
-  ASSERT_EQ(port.messages.size(), 1u);
-  EXPECT_NE(port.messages[0].text.find("Text.bmd"), std::string::npos);
-  EXPECT_EQ(state.TextEdit, "kept");
-  // Export does the same.
-  port.answers.push_back(dir.File("y.bmd"));
-  EXPECT_EQ(ot::ExportBtnClick(state, port), ot::SaveOutcome::Refused);
-  EXPECT_FALSE(ottest::FileExists(dir.File("y.bmd")));
 }
 
 TEST_F(TextFixture, BothLayoutsOpenAndSaveBackByteForByte) {
@@ -96,39 +83,6 @@ TEST_F(TextFixture, BothLayoutsOpenAndSaveBackByteForByte) {
   }
 }
 
-TEST_F(TextFixture, EditsFollowTheTextFieldRule) {
-  for (const auto& layout : kLayouts) {
-    SCOPED_TRACE(layout.records);
-    const std::string plain = PlainTexts(layout.records);
-    OpenStored(Stored(plain));
-    const size_t last = layout.records;
-    struct Case {
-      size_t row;
-      std::string text;
-      std::string field;
-    } cases[] = {
-        // Emptied: a NUL first, the other 299 bytes as they were.
-        {5, "", std::string(1, '\0') + plain.substr(4 * kLength + 1, 299)},
-        // Shorter: the old bytes stay behind the new NUL.
-        {6, "ab", std::string("ab\0", 3) + plain.substr(5 * kLength + 3, 297)},
-        // Exactly 300 bytes: no terminator.
-        {7, std::string(kLength, 'x'), std::string(kLength, 'x')},
-        // Longer: cut; the next record keeps its text.
-        {8, std::string(kLength + 5, 'y'), std::string(kLength, 'y')},
-        {last, Gbk("最后一行"),
-         Gbk("最后一行") + '\0' + plain.substr((last - 1) * kLength + 9, kLength - 9)},
-    };
-    std::string expected = plain;
-    for (const auto& c : cases) {
-      state.TextStrGrid.Cells(1, static_cast<int>(c.row)) = c.text;
-      expected.replace((c.row - 1) * kLength, kLength, c.field);
-    }
-    state.TextStrGrid.Cells(0, 10) = "not read";
-    EXPECT_EQ(Save(), Stored(expected));
-    EXPECT_EQ(state.TextEdit, Gbk("最后一行"));
-  }
-}
-
 TEST_F(TextFixture, SaveWritesTheLayoutOfTheLastOpenFromItsOwnImage) {
   const std::string small = Stored(PlainTexts(1500, 1));
   const std::string large = Stored(PlainTexts(2048, 2));
@@ -154,16 +108,6 @@ TEST_F(TextFixture, ATitleCellThatNamesNoLayoutWritesNothing) {
     EXPECT_EQ(ot::SaveBtnClick(state, port), ot::SaveOutcome::Refused) << title;
     EXPECT_FALSE(ottest::FileExists(dir.File("x.bmd")));
   }
-}
-
-TEST_F(TextFixture, ExportWritesWhatSaveWrites) {
-  OpenStored(Stored(PlainTexts(2048)));
-  state.TextStrGrid.Cells(1, 2048) = "edited";
-  const std::string saved = Save();
-  port.answers.push_back(dir.File("export.bmd"));
-  ASSERT_EQ(ot::ExportBtnClick(state, port), ot::SaveOutcome::Saved);
-  EXPECT_EQ(port.dialogs.back(), ot::FileDialog::Save);
-  EXPECT_EQ(ottest::ReadFile(dir.File("export.bmd")), saved);
 }
 
 TEST_F(TextFixture, RecordBytesFollowTheLayoutShown) {

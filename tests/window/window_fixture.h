@@ -12,6 +12,7 @@
 #include <QTest>
 #include <functional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 
 #include "scripted_port.h"
 #include "support/support.h"
+#include "support/table_images.h"
 #include "window/grid_view.h"
 #include "window/main_form.h"
 #include "window/table_page.h"
@@ -154,8 +156,15 @@ inline std::string MessageFile(const std::vector<std::string>& texts) {
   return wtf;
 }
 
+// The case's layout as tests/support describes it, apart from the code under test.
+inline const ottest::LayoutFile& FileOf(const LayoutCase& c) {
+  for (const ottest::LayoutFile& f : ottest::EveryLayout())
+    if (f.page == c.page && (c.layout < 0 || f.layout == c.layout)) return f;
+  throw std::logic_error("no layout file for " + c.name);
+}
+
 // Opens a file of the case's layout whose plain bytes are `plain` (scrambled as the layout
-// declares); returns the page.
+// is described in tests/support); returns the page.
 inline TablePage* OpenCase(Window& w, const ottest::TempDir& dir, const LayoutCase& c,
                            const std::string& plain) {
   const ot::TableUnit* unit = w.form.state().UnitOfPage(c.page);
@@ -163,8 +172,8 @@ inline TablePage* OpenCase(Window& w, const ottest::TempDir& dir, const LayoutCa
   if (c.layout < 0) {
     ottest::WriteFile(path, plain);
   } else {
-    const ot::ScrambledRange s = unit->Layouts()[size_t(c.layout)].Scrambled;
-    ottest::WriteFile(path, ottest::Scramble(plain, size_t(s.Start), size_t(s.Count), size_t(s.RecordLength)));
+    const ottest::LayoutFile& f = FileOf(c);
+    ottest::WriteFile(path, ottest::Scramble(plain, f.scrambleStart, f.scrambleCount, f.scrambleLength));
   }
   w.port.answers = {path};
   w.form.OpenBtnClick();
@@ -182,10 +191,8 @@ inline void ForEveryLayout(Window& w,
   for (const LayoutCase& c : EveryLayout(w.form.state())) {
     SCOPED_TRACE(c.name);
     const ot::TableUnit& unit = *w.form.state().UnitOfPage(c.page);
-    const std::string plain =
-        c.layout < 0 ? MessageFile({"first", "second entry", "third"})
-                     : ottest::PatternBytes(size_t(unit.Layouts()[size_t(c.layout)].FileSize),
-                                            uint32_t(17 + c.layout));
+    const std::string plain = c.layout < 0 ? MessageFile({"first", "second entry", "third"})
+                                           : ottest::PatternBytes(FileOf(c).size, uint32_t(17 + c.layout));
     check(c, unit, OpenCase(w, dir, c, plain), plain);
   }
 }
