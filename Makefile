@@ -50,15 +50,18 @@ test: asan fuzz-build release
 	ctest --test-dir $(BUILD)/release --output-on-failure
 
 # The fuzz run before a release: each fuzz target for FUZZ_SECONDS (default 600, so half an
-# hour for the three) from its seeds and kept regressions, inputs no longer than a table's
-# grid text. New corpus entries stay in build/fuzz/corpus, so the next run goes on from them;
-# a crash leaves its input in build/fuzz/ (keep it in fuzz/regressions/TARGET).
+# hour for the three) from its seeds and kept regressions, inputs no longer than the target
+# takes (open: a selector byte and 4 KiB; gridtext: a selector byte and 64 KiB of grid text).
+# New corpus entries stay in build/fuzz/corpus, so the next run goes on from them; a crash
+# leaves its input in build/fuzz/ (keep it in fuzz/regressions/TARGET).
 fuzz: fuzz-build
-	@set -e; for t in open gridtext intconv; do \
-	  $(BUILD)/fuzz/bin/ot-fuzz-seeds $$t $(BUILD)/fuzz/corpus/$$t; \
-	  echo "== fuzz_$$t for $(FUZZ_SECONDS) s"; \
-	  (cd $(BUILD)/fuzz && ./bin/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=20 \
-	    -max_len=65536 -rss_limit_mb=2048 -print_final_stats=1 corpus/$$t ../../fuzz/regressions/$$t); \
+	@set -e; for t in open:4097 gridtext:65537 intconv:4096; do \
+	  name=$${t%%:*}; \
+	  $(BUILD)/fuzz/bin/ot-fuzz-seeds $$name $(BUILD)/fuzz/corpus/$$name; \
+	  echo "== fuzz_$$name for $(FUZZ_SECONDS) s"; \
+	  (cd $(BUILD)/fuzz && ./bin/fuzz_$$name -max_total_time=$(FUZZ_SECONDS) -timeout=20 \
+	    -max_len=$${t#*:} -rss_limit_mb=2048 -print_final_stats=1 \
+	    corpus/$$name ../../fuzz/regressions/$$name); \
 	done
 
 # Benchmarks on a Release build; figures also go to build/bench/results.json.

@@ -9,7 +9,7 @@
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: ot-fuzz-seeds open|gridtext|intconv DIR\n");
+    std::fprintf(stderr, "usage: ot-fuzz-seeds open|wholetable|gridtext|intconv DIR\n");
     return 2;
   }
   std::filesystem::create_directories(argv[2]);

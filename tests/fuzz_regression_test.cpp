@@ -24,6 +24,9 @@ void Replay(const std::string& target, Check check) {
 }
 
 TEST(FuzzRegressions, OpenThenSave) { Replay("open", otfuzz::CheckOpenThenSave); }
+TEST(FuzzRegressions, WholeTableOpenThenSave) {
+  Replay("wholetable", otfuzz::CheckWholeTableOpenThenSave);
+}
 TEST(FuzzRegressions, GridText) { Replay("gridtext", otfuzz::CheckGridText); }
 TEST(FuzzRegressions, IntegerConversion) { Replay("intconv", otfuzz::CheckIntegerConversion); }
 

@@ -80,6 +80,9 @@ class RecordTable : public TableUnit {
                                                       int row) const override;
   std::optional<std::span<const uint8_t>> FileImage(const TEditorState& state) const override;
 
+  // What the table was declared as (the fuzz targets declare smaller tables from it).
+  const TableDeclaration& Declaration() const { return declaration_; }
+
  protected:
   // File offset of record `index` of a layout; records lie one after the other by default.
   virtual size_t RecordOffset(const RecordLayout& layout, int index) const;
