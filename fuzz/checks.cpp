@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "checks.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -107,10 +107,30 @@ struct StatePair {
   std::unique_ptr<ot::TEditorState> First, Second;
 };
 
+// A folder in memory where there is one: every input is written as a file and read back.
+const std::string& WorkDir() {
+  static const std::string dir = [] {
+    std::error_code ec;
+    const std::filesystem::path base =
+        std::filesystem::is_directory("/dev/shm", ec) && access("/dev/shm", W_OK) == 0
+            ? std::filesystem::path("/dev/shm")
+            : std::filesystem::temp_directory_path();
+    std::string tmpl = (base / "ot-fuzz-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) Violated("cannot make a temporary folder");
+    return tmpl;
+  }();
+  return dir;
+}
+
 struct FileCase {
-  std::string Extension;
+  FileCase(std::string_view extension, int64_t size, std::shared_ptr<StatePair> states)
+      : Size(size),
+        States(std::move(states)),
+        FirstPath(WorkDir() + "/first" + std::string(extension)),
+        SecondPath(WorkDir() + "/second" + std::string(extension)) {}
   int64_t Size;  // -1: the input's own length
   std::shared_ptr<StatePair> States;
+  std::string FirstPath, SecondPath;  // the file opened, and the file its save is written to
 };
 
 // Names and sizes the recognition table refuses, opened in the states of every format.
@@ -119,8 +139,8 @@ void AddRefusedCases(std::vector<FileCase>& cases, const std::shared_ptr<StatePa
   for (auto [extension, size] : std::initializer_list<std::pair<const char*, int64_t>>{
            {".bmd", 0}, {".bmd", 1}, {".bmd", 901}, {".BMD", 900}, {".WTF", -1}, {".txt", -1},
            {"", -1}})
-    cases.push_back({extension, size, states});
-  if (large) cases.push_back({".bmd", 688131, states});
+    cases.emplace_back(extension, size, states);
+  if (large) cases.emplace_back(".bmd", 688131, states);
 }
 
 // The files of the open target: every layout of a record table cut to a few records, each
@@ -143,12 +163,12 @@ const std::vector<FileCase>& SmallCases() {
       if (!dynamic_cast<const ot::RecordTable*>(unit) ||
           (small && typeid(*unit) != typeid(ot::RecordTable))) {
         for (const ot::Recognition& row : all->First->RecognitionTable())
-          if (row.Page == page) list.push_back({std::string(row.Extension), row.Size, all});
+          if (row.Page == page) list.emplace_back(row.Extension, row.Size, all);
         continue;
       }
       auto cut = std::make_shared<StatePair>([page] { return CutFormats(page); });
       for (const ot::Recognition& row : cut->First->RecognitionTable())
-        list.push_back({std::string(row.Extension), row.Size, cut});
+        list.emplace_back(row.Extension, row.Size, cut);
     }
     AddRefusedCases(list, all, false);
     return list;
@@ -163,32 +183,23 @@ const std::vector<FileCase>& WholeCases() {
     std::vector<FileCase> list;
     auto all = std::make_shared<StatePair>([] { return ot::AllFormats(); });
     for (const ot::Recognition& row : all->First->RecognitionTable())
-      list.push_back({std::string(row.Extension), row.Size, all});
+      list.emplace_back(row.Extension, row.Size, all);
     AddRefusedCases(list, all, true);
     return list;
   }();
   return cases;
 }
 
-// A folder in memory where there is one: every input is written as a file and read back.
-const std::string& WorkDir() {
-  static const std::string dir = [] {
-    std::error_code ec;
-    const std::filesystem::path base =
-        std::filesystem::is_directory("/dev/shm", ec) && access("/dev/shm", W_OK) == 0
-            ? std::filesystem::path("/dev/shm")
-            : std::filesystem::temp_directory_path();
-    std::string tmpl = (base / "ot-fuzz-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) Violated("cannot make a temporary folder");
-    return tmpl;
-  }();
-  return dir;
-}
-
+// Without a stream: its buffer would be a large allocation for every input.
 void Write(const std::string& path, std::string_view bytes) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!f) Violated("cannot write a temporary file");
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) Violated("cannot write a temporary file");
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) Violated("cannot write a temporary file");
+    done += static_cast<size_t>(n);
+  }
+  if (close(fd) != 0) Violated("cannot write a temporary file");
 }
 
 class FilePort : public ot::UserPort {
@@ -233,14 +244,14 @@ void OpenThenSave(const std::vector<FileCase>& cases, const uint8_t* data, size_
     content.assign(static_cast<size_t>(c.Size), '\0');
     for (size_t i = 0; !rest.empty() && i < content.size(); ++i) content[i] = rest[i % rest.size()];
   }
-  const std::string first = WorkDir() + "/first" + c.Extension;
+  const std::string& first = c.FirstPath;
   Write(first, content);
   bool opened = false;
   auto saved = OpenAndSave(*c.States->First, first, &opened);
   if (!saved) return;
   if (c.Size > 0 && saved->size() != static_cast<size_t>(c.Size))
     Violated("a fixed layout saved in another size");
-  const std::string second = WorkDir() + "/second" + c.Extension;
+  const std::string& second = c.SecondPath;
   Write(second, *saved);
   auto again = OpenAndSave(*c.States->Second, second, &opened);
   if (!opened) Violated("a saved table does not open again");
