@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QStatusBar>
 
-#include "frame/cp936.h"
 #include "frame/hex_dump.h"
 #include "frame/table_diff.h"
 #include "window/grid_model.h"
@@ -16,14 +15,11 @@
 #include "window/main_form.h"
 #include "window/qt_port.h"
 #include "window/table_page.h"
+#include "window/texts.h"
 
 namespace {
 
 constexpr std::string_view kCompareCaption = "无法比较";
-
-QString Utf8(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QString Describe(const std::optional<ot::ShownTable>& shown) {
   if (!shown) return QStringLiteral("没有表格");
@@ -44,7 +40,7 @@ const ot::TEditorState* TMainForm::comparedState(int page) const {
 void TMainForm::compareWith() {
   const int page = activeGridPage();
   if (page < 0) {
-    showStatusMessage(QStringLiteral("请先切换到一个表格页"));
+    showStatusMessage(kNoTablePageText);
     return;
   }
   if (!tablePage(page)->opened()) {

@@ -5,21 +5,12 @@
 #include <QColor>
 #include <QPalette>
 
-#include "frame/cp936.h"
 #include "frame/cells.h"
-#include "frame/intconv.h"
-#include "frame/schema.h"
+#include "frame/cp936.h"
 #include "frame/table_diff.h"
+#include "window/texts.h"
 
 namespace {
-
-QString Decode(std::string_view cell) {
-  return QString::fromStdString(ot::Cp936ToUtf8Lossy(cell));
-}
-
-QString Utf8(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // A decimal cell in hexadecimal ("-0x1F" below zero); other texts as they are.
 QString ToHex(const QString& decimal) {
@@ -42,41 +33,7 @@ QString FromHex(const QString& typed) {
   return negative ? QStringLiteral("-") + QString::number(magnitude) : QString::number(magnitude);
 }
 
-const QString kAbsentColumn = QStringLiteral("此版本没有这一栏");
-
 }  // namespace
-
-QString FieldFacts(const ot::Field& field) {
-  if (field.Kind == ot::FieldKind::Absent) return kAbsentColumn;
-  if (field.Kind == ot::FieldKind::None)
-    return field.Width > 0 ? QStringLiteral("偏移 %1, 宽 %2 字节, 由保存时计算, 不读取这一栏")
-                                 .arg(field.Offset)
-                                 .arg(field.Width)
-                           : QStringLiteral("没有对应的字节, 保存时不读取这一栏");
-  const QString where = QStringLiteral("偏移 %1, 宽 %2 字节, %3")
-                            .arg(field.Offset)
-                            .arg(field.Width)
-                            .arg(Utf8(ot::KindName(field)));
-  const ot::ValueRange range = ot::RangeOf(field);
-  if (field.Kind == ot::FieldKind::Text)
-    return where + QStringLiteral("\n原样保存: 最多 %1 字节的文字").arg(range.Max);
-  return where + QStringLiteral("\n原样保存: %1 到 %2").arg(range.Min).arg(range.Max);
-}
-
-QString MarkTip(const ot::Field& field, const std::string& cell, const ot::CellStore& store) {
-  if (field.IsNumber()) {
-    if (store.Kind == ot::StoreKind::Refused) return Utf8(ot::ConversionMessage(cell));
-    return QStringLiteral("将保存为 %1").arg(Utf8(store.Stored));
-  }
-  if (store.Kind == ot::StoreKind::Refused)
-    return QStringLiteral("文字有 %1 字节, 超过了最多能存放的 %2 字节: 无法保存")
-        .arg(cell.size())
-        .arg(field.Width);
-  return QStringLiteral("文字有 %1 字节, 字段只有 %2 字节: 将截断为 %3 字节保存")
-      .arg(cell.size())
-      .arg(field.Width)
-      .arg(store.Stored.size());
-}
 
 GridModel::GridModel(ot::StringGrid* grid, bool editable, QObject* parent)
     : QAbstractTableModel(parent),
@@ -165,7 +122,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
     case Qt::EditRole:
       return displayText(col, row);
     case Qt::ToolTipRole: {
-      if (isAbsentColumn(col)) return kAbsentColumn;
+      if (isAbsentColumn(col)) return kAbsentColumnText;
       const ot::CellStore store = storeOf(col, row);
       if (store.Kind != ot::StoreKind::AsTyped) return MarkTip(*fieldOf(col), grid_->Cells(col, row), store);
       if (differsFromCompared(col, row)) {
@@ -285,7 +242,7 @@ bool GridModel::isAbsentColumn(int col) const {
 }
 
 QString GridModel::fixedReason(int col) const {
-  if (isAbsentColumn(col)) return kAbsentColumn;
+  if (isAbsentColumn(col)) return kAbsentColumnText;
   if (col == lengthColumn_)
     return QStringLiteral("%1随文字而定: 保存时写入文字的字节数, 不能直接输入")
         .arg(headerData(col, Qt::Horizontal).toString());

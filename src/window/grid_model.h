@@ -21,12 +21,6 @@
 #include "frame/row_view.h"
 #include "frame/stored_values.h"
 
-// What a field is, for a column title's tooltip: offset, width, kind and the values it
-// stores as they are (Chinese, several lines).
-QString FieldFacts(const ot::Field& field);
-// The tooltip of a marked cell: why Save refuses it, or what Save stores instead.
-QString MarkTip(const ot::Field& field, const std::string& cell, const ot::CellStore& store);
-
 class GridModel : public QAbstractTableModel {
   Q_OBJECT
 

@@ -41,6 +41,7 @@
 #include "window/qt_port.h"
 #include "window/record_panel.h"
 #include "window/table_page.h"
+#include "window/texts.h"
 
 namespace {
 
@@ -49,19 +50,10 @@ constexpr int kDesignHeight = 523;  // the client area below the menu
 // Room beside the tabs, so that the last one never touches the window's edge.
 constexpr int kTabStripSpare = 8;
 
-QString Utf8(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QString Decode(const std::string& cp936) { return Utf8(ot::Cp936ToUtf8Lossy(cp936)); }
-
 const QString kCreditText = QStringLiteral("Orvel Tarn 开发组");
 const QString kWelcomeText = QStringLiteral("欢迎使用 Orvel Tarn Client Tools");
 const QString kCompanionProgram = QStringLiteral("Quillon.exe");
-const QString kUnencodableText =
-    QStringLiteral("这段文字含有GBK(代码页936)中没有的字符,无法写入表格");
 const QString kReadOnlyGridText = QStringLiteral("这个表格不能直接修改");
-const QString kNoGridText = QStringLiteral("请先切换到一个表格页");
 const QString kUnsavedTip = QStringLiteral("有未保存的修改");
 // A CSV file larger than this is not read: the largest table's grid as CSV is far smaller.
 constexpr int64_t kMaxCsvFile = 512ll * 1024 * 1024;
@@ -322,7 +314,7 @@ void TMainForm::buildActions() {
         {QKeySequence(Qt::SHIFT | Qt::Key_F8)});
   plain(edit, "ClearFilters1", QStringLiteral("清除所有筛选"), [this] {
     if (TablePage* page = activePage()) page->clearFilters();
-    else showStatusMessage(kNoGridText);
+    else showStatusMessage(kNoTablePageText);
   }, {});
   edit->addSeparator();
   // Entries are added and removed on the message page only.
@@ -625,7 +617,7 @@ void TMainForm::ExportBtnClick() {
 void TMainForm::goToMark(bool forward) {
   TablePage* page = activePage();
   if (!page) {
-    showStatusMessage(kNoGridText);
+    showStatusMessage(kNoTablePageText);
     return;
   }
   if (page->goToMark(forward)) page->view()->setFocus(Qt::OtherFocusReason);
@@ -721,7 +713,7 @@ int TMainForm::activeGridPage() const { return activePage() ? state_.ActivePageI
 TablePage* TMainForm::editablePage() {
   TablePage* page = activePage();
   if (!page) {
-    showStatusMessage(kNoGridText);
+    showStatusMessage(kNoTablePageText);
     return nullptr;
   }
   if (!page->editable()) {
@@ -783,14 +775,14 @@ void TMainForm::clearCells() {
 }
 
 void TMainForm::showFindBar() {
-  if (!activePage()) showStatusMessage(kNoGridText);
+  if (!activePage()) showStatusMessage(kNoTablePageText);
   findBar_->activate();
 }
 
 void TMainForm::findInPage(bool forward) {
   TablePage* page = activePage();
   if (!page) {
-    showStatusMessage(kNoGridText);
+    showStatusMessage(kNoTablePageText);
     return;
   }
   if (findBar_->findText().isEmpty()) {
@@ -830,7 +822,7 @@ void TMainForm::replaceAllInPage() {
 void TMainForm::goToRow() {
   TablePage* page = activePage();
   if (!page) {
-    showStatusMessage(kNoGridText);
+    showStatusMessage(kNoTablePageText);
     return;
   }
   // By the record's own number, wherever the sort shows it.
@@ -852,7 +844,7 @@ void TMainForm::goToRow() {
 void TMainForm::exportCsv() {
   const int page = state_.ActivePageIndex;
   if (!activePage()) {
-    showStatusMessage(kNoGridText);
+    showStatusMessage(kNoTablePageText);
     return;
   }
   commitPendingEdits();

@@ -13,12 +13,9 @@
 
 #include "formats/formats.h"
 #include "frame/version.h"
+#include "window/texts.h"
 
 namespace {
-
-QString Utf8(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 const char* DialogName(ot::FileDialog dialog) {
   switch (dialog) {

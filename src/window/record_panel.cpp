@@ -12,14 +12,13 @@
 #include <span>
 #include <vector>
 
-#include "frame/cp936.h"
 #include "frame/editor_state.h"
 #include "frame/hex_dump.h"
 #include "frame/intconv.h"
 #include "frame/stored_values.h"
-#include "window/grid_model.h"
 #include "window/named.h"
 #include "window/table_page.h"
+#include "window/texts.h"
 
 namespace {
 
@@ -30,12 +29,6 @@ constexpr int kBytesShown = 400;
 const QColor kChanged(0xff, 0xcc, 0x80);
 const QColor kRefused(0xff, 0xd6, 0xd6);
 const QColor kHighlight(0xa8, 0xd0, 0xff);
-
-QString Utf8(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QString Decode(std::string_view cp936) { return Utf8(ot::Cp936ToUtf8Lossy(cp936)); }
 
 QString Hex(std::span<const uint8_t> bytes) {
   QStringList pairs;
@@ -149,7 +142,7 @@ void RecordPanel::showNothing(const QString& why) {
 
 void RecordPanel::showRecord(const ot::TEditorState& state, const TablePage* page,
                                  const QString& appendix) {
-  if (!page) return showNothing(QStringLiteral("请先切换到一个表格页"));
+  if (!page) return showNothing(kNoTablePageText);
   if (!page->opened()) return showNothing(QStringLiteral("这一页还没有打开表格"));
   const ot::CellPos current = page->currentCell();
   const int row = current.Row >= 1 ? current.Row : 1;

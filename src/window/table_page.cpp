@@ -35,6 +35,7 @@
 #include "window/grid_history.h"
 #include "window/grid_model.h"
 #include "window/named.h"
+#include "window/texts.h"
 
 namespace {
 
@@ -44,14 +45,6 @@ constexpr int kControlHeight = 21;
 constexpr int kGroupCaptionShift = 5;
 
 const QString kCompanionCaption = QStringLiteral("启动 Quillon 编辑器");
-const QString kUnencodableText =
-    QStringLiteral("这段文字含有GBK(代码页936)中没有的字符,无法写入表格");
-
-QString Utf8(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QString Decode(const std::string& cp936) { return Utf8(ot::Cp936ToUtf8Lossy(cp936)); }
 
 // The edit box and "修正" button below the grid of the pages that have them; the button
 // writes into the remembered cell of the text page or of the slide page.
