@@ -177,9 +177,9 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
 bool GridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
   const int col = index.column();
   const int row = gridRow(index.row());
-  if (role != Qt::EditRole || !editable_ || col == 0 || isFixedColumn(col) || !grid_->Contains(col, row))
+  if (role != Qt::EditRole || !editable_ || !sink_ || col == 0 || isFixedColumn(col) || !grid_->Contains(col, row))
     return false;
-  ot::CellRef cell = grid_->Cells(col, row);
+  const std::string_view cell = grid_->Cells(col, row);
   const QString shown = data(index, Qt::EditRole).toString();
   if (value.toString() == shown) return true;
   const QString text = isHexColumn(col) ? FromHex(value.toString()) : value.toString();
@@ -194,12 +194,7 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     emit refused(text);
     return false;
   }
-  if (sink_) {
-    sink_({{col, row, cell.Str(), std::move(*bytes)}});
-    return true;
-  }
-  cell = *bytes;
-  emit dataChanged(index, index);
+  sink_({{col, row, std::string(cell), std::move(*bytes)}});
   return true;
 }
 

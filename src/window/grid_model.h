@@ -35,8 +35,9 @@ class GridModel : public QAbstractTableModel {
   Qt::ItemFlags flags(const QModelIndex& index) const override;
   // Encodes the text in code page 936; text that cannot be encoded is refused (refused() is
   // emitted) and the cell keeps its bytes. Setting the text the cell already shows changes
-  // nothing, so an unedited cell keeps bytes that do not decode. With an edit sink the change
-  // goes to the sink (the window's undo history), which applies it; else it is written here.
+  // nothing, so an unedited cell keeps bytes that do not decode. The change goes to the edit
+  // sink (the page's undo history), whose command writes it: the model never writes a cell
+  // itself, and refuses every edit until it has a sink.
   bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
   using EditSink = std::function<void(std::vector<ot::CellChange>)>;

@@ -33,6 +33,7 @@
 #include "frame/version.h"
 #include "support/support.h"
 #include "window_fixture.h"
+#include "window/grid_history.h"
 #include "window/grid_model.h"
 #include "window/grid_view.h"
 #include "window/qt_port.h"
@@ -579,6 +580,14 @@ TEST(GridModel, EncodesTypedTextAndKeepsUneditedBytes) {
   GridModel model(&grid, true);
   int refusals = 0;
   QObject::connect(&model, &GridModel::refused, [&](const QString&) { ++refusals; });
+  // Without a history to take it, no edit reaches a cell.
+  EXPECT_FALSE(model.setData(model.index(0, 2), U("34")));
+  EXPECT_EQ(grid.Cells(2, 1), "12");
+  // Every edit is a step of the history, and undone with it.
+  QUndoStack history;
+  model.setEditSink([&](std::vector<ot::CellChange> changes) {
+    history.push(new CellChangeCommand(&model, std::move(changes), U("编辑单元格")));
+  });
   EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), U("标题"));
   EXPECT_EQ(model.headerData(1, Qt::Horizontal, Qt::ToolTipRole).toString(), U("标题"));
   const QModelIndex odd = model.index(0, 1);
@@ -589,6 +598,11 @@ TEST(GridModel, EncodesTypedTextAndKeepsUneditedBytes) {
   EXPECT_EQ(grid.Cells(2, 1), "12");
   EXPECT_EQ(refusals, 1);
   EXPECT_TRUE(model.setData(model.index(0, 2), U("表格")));
+  EXPECT_EQ(grid.Cells(2, 1), Gbk("表格"));
+  EXPECT_EQ(history.count(), 1);
+  history.undo();
+  EXPECT_EQ(grid.Cells(2, 1), "12");
+  history.redo();
   EXPECT_EQ(grid.Cells(2, 1), Gbk("表格"));
   EXPECT_FALSE(model.setData(model.index(0, 0), "9"));  // the number column is fixed
   EXPECT_EQ(grid.Cells(0, 1), "");
