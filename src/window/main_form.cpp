@@ -896,13 +896,11 @@ QString TMainForm::recordViewText() const { return recordPanel_->hexText(); }
 void TMainForm::updateRecordView() {
   if (!recordDock_ || !recordDock_->isVisible()) return;
   const TablePage* page = activePage();
+  if (!page) return recordPanel_->showNothing(kNoTablePageText);
+  if (!page->opened()) return recordPanel_->showNothing(QStringLiteral("这一页还没有打开表格"));
+  const InspectedRecord shown = page->inspectedRecord();
   // The compared file's record of the same row, below this one's.
-  QString compared;
-  if (page && page->opened()) {
-    const ot::CellPos current = page->currentCell();
-    compared = comparedRecordText(page->index(), current.Row >= 1 ? current.Row : 1);
-  }
-  recordPanel_->showRecord(state_, page, compared);
+  recordPanel_->showRecord(shown, comparedRecordText(page->index(), shown.cell.Row));
 }
 
 bool TMainForm::saveScreenshots(const QString& dir) {

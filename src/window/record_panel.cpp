@@ -17,7 +17,6 @@
 #include "frame/intconv.h"
 #include "frame/stored_values.h"
 #include "window/named.h"
-#include "window/table_page.h"
 #include "window/texts.h"
 
 namespace {
@@ -140,18 +139,16 @@ void RecordPanel::showNothing(const QString& why) {
   hex_->setExtraSelections({});
 }
 
-void RecordPanel::showRecord(const ot::TEditorState& state, const TablePage* page,
-                                 const QString& appendix) {
-  if (!page) return showNothing(kNoTablePageText);
-  if (!page->opened()) return showNothing(QStringLiteral("这一页还没有打开表格"));
-  const ot::CellPos current = page->currentCell();
-  const int row = current.Row >= 1 ? current.Row : 1;
-  const ot::TableUnit* unit = state.UnitOfPage(page->index());
+void RecordPanel::showRecord(const InspectedRecord& shown, const QString& appendix) {
+  const ot::TEditorState& state = shown.state;
+  const ot::CellPos current = shown.cell;
+  const int row = current.Row;
+  const ot::TableUnit* unit = state.UnitOfPage(shown.page);
   if (!unit) return showNothing(QStringLiteral("这一页没有表格"));
   // The record the row shows: entries move as others are inserted and deleted, and one added
   // since the file was read has no bytes in it yet.
-  const int recordRow = page->recordOf(row);
-  const bool added = recordRow == 0 && state.GridOfPage(page->index())->Contains(0, row);
+  const int recordRow = shown.record;
+  const bool added = recordRow == 0 && state.GridOfPage(shown.page)->Contains(0, row);
   const auto bytes = recordRow >= 1 ? unit->RecordBytes(state, recordRow) : std::nullopt;
   if (!bytes && !added) return showNothing(QStringLiteral("第 %1 行没有对应的记录").arg(row));
   const std::span<const uint8_t> record = bytes ? *bytes : std::span<const uint8_t>();
@@ -163,7 +160,7 @@ void RecordPanel::showRecord(const ot::TEditorState& state, const TablePage* pag
                           .arg(record.size()));
 
   // One line per field, then the bytes of the record no field covers.
-  const ot::StringGrid& grid = *state.GridOfPage(page->index());
+  const ot::StringGrid& grid = *state.GridOfPage(shown.page);
   const std::span<const ot::Field> fields = unit->Columns(state);
   const bool cuts = ot::CutsLongTexts(*unit);
   std::vector<FieldLine> lines;
@@ -210,7 +207,7 @@ void RecordPanel::showRecord(const ot::TEditorState& state, const TablePage* pag
   // The hex dump, then the bytes of the file that lie outside every record.
   QString text = Utf8(ot::HexDump(record));
   if (const auto image = unit->FileImage(state)) {
-    const std::vector<ot::OutsideBytes> outside = ot::BytesOutsideRecords(state, page->index());
+    const std::vector<ot::OutsideBytes> outside = ot::BytesOutsideRecords(state, shown.page);
     if (!outside.empty()) text += QStringLiteral("\n\n记录之外的字节 (文件偏移):");
     for (const ot::OutsideBytes& run : outside) {
       text += QStringLiteral("\n%1 (0x%2), %3 字节: %4%5")

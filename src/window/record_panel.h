@@ -8,13 +8,24 @@
 
 #include <QWidget>
 
+#include "frame/grid_search.h"
+
 namespace ot {
 class TEditorState;
 }
 class QLabel;
 class QPlainTextEdit;
 class QTableWidget;
-class TablePage;
+
+// The record the inspector shows: a page of the state, its current cell (core numbers; the
+// row is a data row, the column -1 when no cell is current) and the record of the file last
+// opened or saved that the row shows (0: an entry added since).
+struct InspectedRecord {
+  const ot::TEditorState& state;
+  int page;
+  ot::CellPos cell;
+  int record;
+};
 
 class RecordPanel : public QWidget {
   Q_OBJECT
@@ -22,10 +33,10 @@ class RecordPanel : public QWidget {
  public:
   explicit RecordPanel(QWidget* parent = nullptr);
 
-  // Shows the record of the page's current row; a page of nullptr: no table page in front.
-  // The appendix follows the dump (the compared file's record).
-  void showRecord(const ot::TEditorState& state, const TablePage* page,
-                  const QString& appendix = {});
+  // Shows the record; the appendix follows the dump (the compared file's record).
+  void showRecord(const InspectedRecord& shown, const QString& appendix = {});
+  // Shows only why there is no record to show.
+  void showNothing(const QString& why);
   // The hex dump and the bytes outside the records, as shown.
   QString hexText() const;
   QTableWidget* fieldTable() const { return fields_; }
@@ -34,8 +45,6 @@ class RecordPanel : public QWidget {
   enum Column { kTitle, kOffset, kWidth, kBytes, kValue, kState, kColumns };
 
  private:
-  void showNothing(const QString& why);
-
   QLabel* caption_;
   QTableWidget* fields_;
   QPlainTextEdit* hex_;

@@ -733,6 +733,12 @@ void TablePage::markSaved() {
 
 int TablePage::recordOf(int row) const { return variableRows() ? rowRecords_.recordOf(row) : row; }
 
+InspectedRecord TablePage::inspectedRecord() const {
+  ot::CellPos cell = currentCell();
+  if (cell.Row < 1) cell.Row = 1;
+  return {state_, page_, cell, recordOf(cell.Row)};
+}
+
 void TablePage::commitEdit() { view_->commitEdit(); }
 
 ot::CellPos TablePage::currentCell() const {

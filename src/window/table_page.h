@@ -19,6 +19,7 @@
 #include "window/grid_history.h"
 #include "window/grid_view.h"
 #include "window/qt_port.h"
+#include "window/record_panel.h"
 
 class GridModel;
 class QLineEdit;
@@ -76,6 +77,8 @@ class TablePage : public QWidget {
   // The record of the file last opened or saved that data row ROW shows (the unit's row of
   // it), 0 for an entry added since; on a table of fixed records, ROW itself.
   int recordOf(int row) const;
+  // The record the inspector shows: the current row's (the first row's when none is current).
+  InspectedRecord inspectedRecord() const;
   // Ends an edit in place, keeping what was typed.
   void commitEdit();
   // The current cell (core grid numbers), or (-1, -1).
