@@ -53,7 +53,9 @@ std::string_view DialogFilter(FileDialog dialog) {
 
 std::string TableFileFilter(std::string_view extension) {
   // Name and patterns alternate; the entry whose patterns are exactly "*" + extension.
-  const std::string pattern = "*" + std::string(extension);
+  // Appended, not added: GCC 12 at -O3 warns of an overlap in "*" + std::string(...).
+  std::string pattern = "*";
+  pattern += extension;
   std::string_view rest = DialogFilter(FileDialog::Open);
   while (!rest.empty()) {
     const size_t bar = rest.find('|');
