@@ -1,28 +1,31 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Core benchmarks on the largest table, the item table's Kor 1.02B layout (688132 bytes,
-// 8192 records of 84 bytes), each with its baseline in the same run.
+// Core benchmarks on the largest table, the item table's Kor 1.02B layout (8192 records of
+// 84 bytes, as its declaration gives them), each against its baseline in the same run.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include "figures.h"
 #include "formats/formats.h"
 #include "frame/commands.h"
 #include "frame/editor_state.h"
+#include "frame/fields.h"
 #include "frame/grid_search.h"
 #include "frame/recognition.h"
 #include "frame/scramble.h"
@@ -30,35 +33,80 @@
 extern char** environ;
 
 namespace otbench {
+
+double CpuMicroseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+Rounds Alternate(const std::function<void()>& figure, const std::function<void()>& baseline,
+                 int rounds, double roundMicroseconds) {
+  // How many runs fill a round, from one run of each (which also warms them up).
+  auto runsFor = [&](const std::function<void()>& f) {
+    const double start = CpuMicroseconds();
+    f();
+    const double once = std::max(CpuMicroseconds() - start, 0.01);
+    return std::max(1, static_cast<int>(roundMicroseconds / once));
+  };
+  const int figureRuns = runsFor(figure), baselineRuns = runsFor(baseline);
+  auto perRun = [](const std::function<void()>& f, int runs) {
+    const double start = CpuMicroseconds();
+    for (int i = 0; i < runs; ++i) f();
+    return (CpuMicroseconds() - start) / runs;
+  };
+  Rounds r;
+  for (int i = 0; i < rounds; ++i) {
+    r.values.push_back(perRun(figure, figureRuns));
+    r.baselines.push_back(perRun(baseline, baselineRuns));
+  }
+  return r;
+}
+
+const ot::RecordLayout& LayoutOf(int page, std::string_view name) {
+  static const ot::TEditorState state{ot::AllFormats()};
+  if (const ot::TableUnit* unit = state.UnitOfPage(page))
+    for (const ot::RecordLayout& l : unit->Layouts())
+      if (l.Name == name) return l;
+  throw std::runtime_error("no layout " + std::string(name) + " on page " + std::to_string(page));
+}
+
+const ot::RecordLayout& Kor() { return LayoutOf(ot::kItemPage, "Kor 1.02B"); }
+
 namespace {
 
-constexpr int kKorSize = 688132;
-constexpr int kOneXSize = 38916;
-constexpr int kKorRecord = 84;
-constexpr int kKorRecords = 8192;
+// The item table's 99B+/1.x layout, against which the scaling of Open is measured.
+const ot::RecordLayout& OneX() { return LayoutOf(ot::kItemPage, "99B+, 1.x"); }
 
-// The numeric fields of a Kor 1.02B item record (offset, width), listed here on their own so
-// that the baseline does not use the code it is compared with.
-struct Field {
+// The index of one of a unit's layouts, as Open takes it.
+int IndexOf(const ot::TableUnit& unit, const ot::RecordLayout& layout) {
+  const auto layouts = unit.Layouts();
+  for (size_t i = 0; i < layouts.size(); ++i)
+    if (&layouts[i] == &layout) return static_cast<int>(i);
+  throw std::runtime_error("not a layout of this table: " + std::string(layout.Name));
+}
+
+// Where a field lies in a record.
+struct Span {
   int offset;
   int width;
 };
-const std::vector<Field>& KorNumbers() {
-  static const std::vector<Field> fields = [] {
-    std::vector<Field> f = {{30, 2}, {32, 2}};
-    for (int o = 34; o <= 47; ++o) f.push_back({o, 1});
-    for (int o : {48, 50, 52, 54}) f.push_back({o, 2});
-    for (int o = 56; o <= 63; ++o) f.push_back({o, 1});
-    f.push_back({64, 2});
-    f.push_back({66, 2});
-    for (int o = 68; o <= 80; ++o) f.push_back({o, 1});
-    return f;
-  }();
-  return fields;
+
+// The number fields and the text fields of a layout, in record order.
+struct FieldSpans {
+  std::vector<Span> numbers, texts;
+};
+FieldSpans SpansOf(const ot::RecordLayout& layout) {
+  FieldSpans spans;
+  for (const ot::Field& f : layout.Fields) {
+    if (f.IsNumber()) spans.numbers.push_back({f.Offset, f.Width});
+    if (f.Kind == ot::FieldKind::Text) spans.texts.push_back({f.Offset, f.Width});
+  }
+  return spans;
 }
 
-std::vector<uint8_t> PlainImage(int size) {
-  std::vector<uint8_t> image(static_cast<size_t>(size));
+std::vector<uint8_t> PlainImage(const ot::RecordLayout& layout) {
+  std::vector<uint8_t> image(static_cast<size_t>(layout.FileSize));
   uint32_t x = 2463534242u;
   for (auto& b : image) {
     x ^= x << 13;
@@ -66,29 +114,30 @@ std::vector<uint8_t> PlainImage(int size) {
     x ^= x << 5;
     b = static_cast<uint8_t>(x);
   }
-  // Names of ordinary length (12 letters and a NUL) and tails of three letters, as text
-  // fields of real tables hold.
-  const int record = size == kKorSize ? 84 : 76;
-  for (int r = 0; r + record <= size; r += record) {
-    for (int i = 0; i < 12; ++i) image[static_cast<size_t>(r + i)] = static_cast<uint8_t>('a' + (r + i) % 26);
-    image[static_cast<size_t>(r + 12)] = 0;
-    for (int i = record - 3; i < record; ++i) image[static_cast<size_t>(r + i)] = static_cast<uint8_t>('A' + i % 26);
+  // Names of ordinary length (12 letters and a NUL) and short texts full of letters, as the
+  // text fields of real tables hold them.
+  const FieldSpans spans = SpansOf(layout);
+  for (int i = 0; i < layout.Records; ++i) {
+    const int r = layout.RecordStart + i * layout.RecordLength;
+    for (const Span& t : spans.texts) {
+      const int letters = std::min(t.width, 12);
+      for (int i = 0; i < letters; ++i)
+        image[static_cast<size_t>(r + t.offset + i)] = static_cast<uint8_t>('a' + (r + i) % 26);
+      if (letters < t.width) image[static_cast<size_t>(r + t.offset + letters)] = 0;
+    }
   }
   return image;
 }
 
-std::vector<uint8_t> ScrambledImage(int size) {
-  auto image = PlainImage(size);
-  const int record = size == kKorSize ? 84 : 76;
-  ot::ScrambleRecords(image.data(), image.data(), size, record);
-  return image;
+void Scramble(const ot::RecordLayout& layout, uint8_t* image) {
+  const ot::ScrambledRange& s = layout.Scrambled;
+  ot::ScrambleRecords(image + s.Start, image + s.Start, s.Count, s.RecordLength);
 }
 
-int LayoutOfSize(int size) {
-  const ot::TEditorState state{ot::AllFormats()};
-  for (const auto& row : state.RecognitionTable())
-    if (row.Extension == ".bmd" && row.Size == size) return row.Layout;
-  throw std::runtime_error("no table of this size");
+std::vector<uint8_t> ScrambledImage(const ot::RecordLayout& layout) {
+  auto image = PlainImage(layout);
+  Scramble(layout, image.data());
+  return image;
 }
 
 ot::TableUnit& ItemUnit(ot::TEditorState& state) {
@@ -97,148 +146,174 @@ ot::TableUnit& ItemUnit(ot::TEditorState& state) {
   return *unit;
 }
 
-void OpenStep(benchmark::State& st, int size) {
+// The most bytes one record's cells take in a flat buffer: the row number's and each
+// number's digits or each text's bytes, a NUL after each.
+size_t CellBytes(const FieldSpans& spans) {
+  size_t bytes = 12 * (1 + spans.numbers.size());
+  for (const Span& t : spans.texts) bytes += static_cast<size_t>(t.width) + 1;
+  return bytes;
+}
+
+unsigned NumberAt(const uint8_t* p, int width) {
+  return width == 1 ? p[0] : width == 2 ? unsigned(p[0] | p[1] << 8) : ot::GetU32(p);
+}
+
+// Each figure and baseline as a piece of work that runs once per call, for the Google
+// Benchmark runs and the figures' alternate rounds alike.
+
+// The core's open step of an item table of one layout, into the grid.
+struct OpenStep {
   ot::TEditorState state{ot::AllFormats()};
   ot::TableUnit& unit = ItemUnit(state);
-  const auto file = ScrambledImage(size);
-  const int layout = LayoutOfSize(size);
-  std::vector<uint8_t> image(file.size());
-  for (auto _ : st) {
+  std::vector<uint8_t> file, image;
+  int layout;
+  explicit OpenStep(const ot::RecordLayout& l = Kor())
+      : file(ScrambledImage(l)), image(file.size()), layout(IndexOf(unit, l)) {}
+  void operator()() {
     std::memcpy(image.data(), file.data(), file.size());
     unit.Open(state, image, layout);
     benchmark::ClobberMemory();
   }
-}
-
-void BM_OpenKor(benchmark::State& st) { OpenStep(st, kKorSize); }
-void BM_OpenOneX(benchmark::State& st) { OpenStep(st, kOneXSize); }
+};
 
 // Baseline of Open: descramble the same bytes and format the same fields with to_chars into
 // one flat buffer.
-void BM_OpenBaseline(benchmark::State& st) {
-  const auto file = ScrambledImage(kKorSize);
-  std::vector<uint8_t> image(file.size());
-  std::vector<char> flat(static_cast<size_t>(kKorRecords) * 46 * 12);
-  const auto& fields = KorNumbers();
-  for (auto _ : st) {
+struct OpenBaseline {
+  const ot::RecordLayout& layout = Kor();
+  const FieldSpans spans = SpansOf(layout);
+  std::vector<uint8_t> file = ScrambledImage(layout);
+  std::vector<uint8_t> image = std::vector<uint8_t>(file.size());
+  std::vector<char> flat = std::vector<char>(static_cast<size_t>(layout.Records) * CellBytes(spans));
+  void operator()() {
     std::memcpy(image.data(), file.data(), file.size());
-    ot::ScrambleRecords(image.data(), image.data(), kKorSize, kKorRecord);
+    Scramble(layout, image.data());
     char* out = flat.data();
-    for (int r = 0; r < kKorRecords; ++r) {
-      const uint8_t* rec = image.data() + static_cast<size_t>(r) * kKorRecord;
-      out = std::to_chars(out, out + 8, r % 512).ptr;
+    for (int r = 0; r < layout.Records; ++r) {
+      const uint8_t* rec = image.data() + static_cast<size_t>(r) * layout.RecordLength;
+      out = std::to_chars(out, out + 8, r % layout.NumberBlock).ptr;
       *out++ = '\0';
-      const size_t name = strnlen(reinterpret_cast<const char*>(rec), 30);
-      std::memcpy(out, rec, name);
-      out += name;
-      *out++ = '\0';
-      for (const Field& f : fields) {
-        const unsigned v = f.width == 1 ? rec[f.offset] : unsigned(rec[f.offset] | rec[f.offset + 1] << 8);
-        out = std::to_chars(out, out + 8, v).ptr;
+      for (const Span& t : spans.texts) {
+        const size_t n = strnlen(reinterpret_cast<const char*>(rec + t.offset), t.width);
+        std::memcpy(out, rec + t.offset, n);
+        out += n;
         *out++ = '\0';
       }
-      const size_t tail = strnlen(reinterpret_cast<const char*>(rec + 81), 3);
-      std::memcpy(out, rec + 81, tail);
-      out += tail;
-      *out++ = '\0';
+      for (const Span& f : spans.numbers) {
+        out = std::to_chars(out, out + 12, NumberAt(rec + f.offset, f.width)).ptr;
+        *out++ = '\0';
+      }
     }
     benchmark::DoNotOptimize(out);
     benchmark::ClobberMemory();
   }
-}
+};
 
-void BM_SaveKor(benchmark::State& st) {
+// The core's save step of the Kor 1.02B item table, in memory.
+struct SaveStep {
   ot::TEditorState state{ot::AllFormats()};
   ot::TableUnit& unit = ItemUnit(state);
-  auto image = ScrambledImage(kKorSize);
-  unit.Open(state, image, LayoutOfSize(kKorSize));
-  state.ActivePageIndex = ot::kItemPage;
-  for (auto _ : st) {
+  SaveStep() {
+    auto image = ScrambledImage(Kor());
+    unit.Open(state, image, IndexOf(unit, Kor()));
+    state.ActivePageIndex = ot::kItemPage;
+  }
+  void operator()() {
     auto bytes = unit.Save(state);
     benchmark::DoNotOptimize(bytes);
   }
-}
+};
 
 // Baseline of Save: from_chars of the same texts from one flat buffer, the fields stored, and
 // one XOR pass over a copy.
-void BM_SaveBaseline(benchmark::State& st) {
-  const auto plain = PlainImage(kKorSize);
-  const auto& fields = KorNumbers();
+struct SaveBaseline {
+  const ot::RecordLayout& layout = Kor();
+  const FieldSpans spans = SpansOf(layout);
+  std::vector<uint8_t> image = PlainImage(layout);
   std::string flat;
-  for (int r = 0; r < kKorRecords; ++r) {
-    const uint8_t* rec = plain.data() + static_cast<size_t>(r) * kKorRecord;
-    for (const Field& f : fields) {
-      const unsigned v = f.width == 1 ? rec[f.offset] : unsigned(rec[f.offset] | rec[f.offset + 1] << 8);
-      flat += std::to_string(v);
-      flat += '\0';
+  SaveBaseline() {
+    for (int r = 0; r < layout.Records; ++r) {
+      const uint8_t* rec = image.data() + static_cast<size_t>(r) * layout.RecordLength;
+      for (const Span& f : spans.numbers) {
+        flat += std::to_string(NumberAt(rec + f.offset, f.width));
+        flat += '\0';
+      }
     }
   }
-  std::vector<uint8_t> image = plain;
-  for (auto _ : st) {
+  void operator()() {
     const char* p = flat.data();
     const char* end = flat.data() + flat.size();
-    for (int r = 0; r < kKorRecords; ++r) {
-      uint8_t* rec = image.data() + static_cast<size_t>(r) * kKorRecord;
-      for (const Field& f : fields) {
-        int v = 0;
+    for (int r = 0; r < layout.Records; ++r) {
+      uint8_t* rec = image.data() + static_cast<size_t>(r) * layout.RecordLength;
+      for (const Span& f : spans.numbers) {
+        unsigned v = 0;
         auto res = std::from_chars(p, end, v);
         p = res.ptr + 1;
-        rec[f.offset] = static_cast<uint8_t>(v);
-        if (f.width == 2) rec[f.offset + 1] = static_cast<uint8_t>(v >> 8);
+        for (int i = 0; i < f.width; ++i) rec[f.offset + i] = static_cast<uint8_t>(v >> (8 * i));
       }
     }
     std::string out(image.begin(), image.end());
-    auto* b = reinterpret_cast<uint8_t*>(out.data());
-    ot::ScrambleRecords(b, b, kKorSize, kKorRecord);
+    Scramble(layout, reinterpret_cast<uint8_t*>(out.data()));
     benchmark::DoNotOptimize(out);
   }
-}
+};
 
-void BM_Scramble(benchmark::State& st) {
-  auto src = PlainImage(kKorSize);
-  std::vector<uint8_t> dst(src.size());
-  for (auto _ : st) {
-    ot::ScrambleRecords(dst.data(), src.data(), kKorSize, kKorRecord);
+// ScrambleRecords over the Kor 1.02B table, and memcpy of the same bytes as its baseline.
+struct ScrambleRun {
+  std::vector<uint8_t> src = PlainImage(Kor());
+  std::vector<uint8_t> dst = std::vector<uint8_t>(src.size());
+  void operator()() {
+    ot::ScrambleRecords(dst.data(), src.data(), static_cast<int32_t>(src.size()), Kor().RecordLength);
     benchmark::ClobberMemory();
   }
-}
-
-void BM_Memcpy(benchmark::State& st) {
-  auto src = PlainImage(kKorSize);
-  std::vector<uint8_t> dst(src.size());
-  for (auto _ : st) {
+};
+struct MemcpyRun {
+  std::vector<uint8_t> src = PlainImage(Kor());
+  std::vector<uint8_t> dst = std::vector<uint8_t>(src.size());
+  void operator()() {
     std::memcpy(dst.data(), src.data(), src.size());
     benchmark::ClobberMemory();
   }
-}
+};
 
 // Find of a text that no cell holds, case folded: every data cell of the grid is compared.
-void BM_FindMissKor(benchmark::State& st) {
-  ot::TEditorState state{ot::AllFormats()};
-  ot::TableUnit& unit = ItemUnit(state);
-  auto image = ScrambledImage(kKorSize);
-  unit.Open(state, image, LayoutOfSize(kKorSize));
-  for (auto _ : st) {
-    auto found = ot::FindCell(state.ItemStrGrid, "zzq", {1, 1}, true, {});
+struct FindMiss {
+  OpenStep open{Kor()};
+  FindMiss() { open(); }
+  void operator()() {
+    auto found = ot::FindCell(open.state.ItemStrGrid, "zzq", {1, 1}, true, {});
     benchmark::DoNotOptimize(found);
   }
-}
+};
 
 // Baseline of Find: a plain substring search through the same cells.
-void BM_FindBaseline(benchmark::State& st) {
-  ot::TEditorState state{ot::AllFormats()};
-  ot::TableUnit& unit = ItemUnit(state);
-  auto image = ScrambledImage(kKorSize);
-  unit.Open(state, image, LayoutOfSize(kKorSize));
-  const ot::StringGrid& grid = state.ItemStrGrid;
-  for (auto _ : st) {
+struct FindBaseline {
+  OpenStep open{Kor()};
+  FindBaseline() { open(); }
+  void operator()() {
+    const ot::StringGrid& grid = open.state.ItemStrGrid;
     int hits = 0;
     for (int r = 1; r < grid.RowCount(); ++r)
       for (int c = 1; c < grid.ColCount(); ++c)
         hits += std::string_view(grid.Cells(c, r)).find("zzq") != std::string_view::npos;
     benchmark::DoNotOptimize(hits);
   }
+};
+
+template <typename Work, typename... Args>
+void Bench(benchmark::State& st, Args&&... args) {
+  Work work{std::forward<Args>(args)...};
+  for (auto _ : st) work();
 }
+
+void BM_OpenKor(benchmark::State& st) { Bench<OpenStep>(st); }
+void BM_OpenOneX(benchmark::State& st) { Bench<OpenStep>(st, OneX()); }
+void BM_OpenBaseline(benchmark::State& st) { Bench<OpenBaseline>(st); }
+void BM_SaveKor(benchmark::State& st) { Bench<SaveStep>(st); }
+void BM_SaveBaseline(benchmark::State& st) { Bench<SaveBaseline>(st); }
+void BM_Scramble(benchmark::State& st) { Bench<ScrambleRun>(st); }
+void BM_Memcpy(benchmark::State& st) { Bench<MemcpyRun>(st); }
+void BM_FindMissKor(benchmark::State& st) { Bench<FindMiss>(st); }
+void BM_FindBaseline(benchmark::State& st) { Bench<FindBaseline>(st); }
 
 #define OT_BENCH(fn) BENCHMARK(fn)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond)
 OT_BENCH(BM_OpenKor);
@@ -251,28 +326,48 @@ OT_BENCH(BM_Memcpy);
 OT_BENCH(BM_FindMissKor);
 OT_BENCH(BM_FindBaseline);
 
+// The figure of a piece of work against its baseline, timed in alternate rounds, when it is
+// selected.
+template <typename Work, typename Baseline>
+void AddPaired(std::vector<Figure>& figures, const std::string& name, double target) {
+  if (!Selected(name)) return;
+  Work work;
+  Baseline baseline;
+  const Rounds r = Alternate(std::ref(work), std::ref(baseline));
+  figures.push_back(FromRounds(name, r.values, r.baselines, target, "us"));
+}
+
 }  // namespace
 
 std::string BenchMessageFile(size_t bytes) {
   const std::string path =
       (std::filesystem::temp_directory_path() / ("ot-bench-" + std::to_string(bytes) + ".wtf")).string();
-  std::string file(28, '\0');
-  const size_t entries = (bytes - 28) / 4;
-  file.reserve(28 + 4 * entries);
+  // The header, then empty entries: each its head alone (the fields before the text), its
+  // serial counting up and its type 1.
+  const ot::RecordLayout& layout = LayoutOf(ot::kMessagePage, "one layout");
+  const ot::Field& serial = layout.Fields[0];
+  const ot::Field& type = layout.Fields[1];
+  size_t head = 0;
+  for (const ot::Field& f : layout.Fields)
+    if (f.Kind == ot::FieldKind::Text) head = static_cast<size_t>(f.Offset);
+  const size_t header = static_cast<size_t>(layout.RecordStart);
+  std::string file(header, '\0');
+  const size_t entries = (bytes - header) / head;
+  file.reserve(header + head * entries);
   for (size_t i = 0; i < entries; ++i) {
-    file += static_cast<char>(i & 0xFF);
-    file += static_cast<char>(1);
-    file += '\0';
-    file += '\0';
+    std::string entry(head, '\0');
+    entry[static_cast<size_t>(serial.Offset)] = static_cast<char>(i & 0xFF);
+    entry[static_cast<size_t>(type.Offset)] = static_cast<char>(1);
+    file += entry;
   }
   std::ofstream(path, std::ios::binary | std::ios::trunc) << file;
   return path;
 }
 
-std::string BenchTableFile(int size) {
+std::string BenchTableFile(const ot::RecordLayout& layout) {
   const std::string path =
-      (std::filesystem::temp_directory_path() / ("ot-bench-" + std::to_string(size) + ".bmd")).string();
-  const auto image = ScrambledImage(size);
+      (std::filesystem::temp_directory_path() / ("ot-bench-" + std::to_string(layout.FileSize) + ".bmd")).string();
+  const auto image = ScrambledImage(layout);
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
   f.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
   return path;
@@ -338,18 +433,21 @@ MessageFiles EmptyMessageFiles(size_t bytes) {
   return f;
 }
 
-// Seconds of one run of argv (standard output to /dev/null), the best of `runs`.
-double BestSeconds(const std::vector<std::string>& args, int runs) {
+// Processor microseconds (user and system) of one run of argv, standard output to
+// /dev/null: steadier than its wall time on a shared machine.
+double ChildMicroseconds(const std::vector<std::string>& args) {
   std::string command;
   for (const auto& a : args) command += a + " ";
   command += ">/dev/null";
-  double best = 1e30;
-  for (int i = 0; i < runs; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
-  return best;
+  auto used = [] {
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    auto us = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_usec); };
+    return us(u.ru_utime) + us(u.ru_stime);
+  };
+  const double before = used();
+  if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
+  return used() - before;
 }
 
 // 50 MB of bare line feeds: a grid text that apply refuses (far too many rows for a gate
@@ -362,45 +460,58 @@ std::string RefusedGridText() {
 
 }  // namespace
 
-std::vector<Figure> CoreFigures(const Medians& m) {
+std::vector<Figure> CoreFigures() {
   std::vector<Figure> figures;
-  figures.push_back({"core Open of the Kor 1.02B item table into the grid", m.at("BM_OpenKor"),
-                     m.at("BM_OpenBaseline"), 2.0, "us"});
-  figures.push_back({"core Save of the Kor 1.02B item table (in memory)", m.at("BM_SaveKor"),
-                     m.at("BM_SaveBaseline"), 2.0, "us"});
-  figures.push_back({"ScrambleRecords over 688132 bytes, record length 84", m.at("BM_Scramble"),
-                     m.at("BM_Memcpy"), 1.5, "us"});
-  figures.push_back({"Find of a missing text across the Kor 1.02B item grid", m.at("BM_FindMissKor"),
-                     m.at("BM_FindBaseline"), 3.0, "us"});
-  const double perByteKor = m.at("BM_OpenKor") / kKorSize;
-  const double perByteOneX = m.at("BM_OpenOneX") / kOneXSize;
-  figures.push_back({"scaling: Open time per byte, Kor 1.02B over 1.x", perByteKor / perByteOneX, 0,
-                     1.3, "ratio"});
-  const std::string file = BenchTableFile(kKorSize);
-  std::vector<double> peaks;
-  for (int i = 0; i < 3; ++i) peaks.push_back(PeakMemoryMiB({OT_TABLE_PATH, "dump", file}));
-  figures.push_back({"peak memory of ot-table dump of the Kor 1.02B item table", Median(peaks), 0,
-                     40.0, "MiB"});
-
-  const MessageFiles large = EmptyMessageFiles(8u << 20);
-  const MessageFiles small = EmptyMessageFiles(1u << 20);
+  AddPaired<OpenStep, OpenBaseline>(figures, "core Open of the Kor 1.02B item table into the grid", 2.0);
+  AddPaired<SaveStep, SaveBaseline>(figures, "core Save of the Kor 1.02B item table (in memory)", 2.0);
+  AddPaired<ScrambleRun, MemcpyRun>(figures,
+                                    "ScrambleRecords over " + std::to_string(Kor().FileSize) +
+                                        " bytes, record length " + std::to_string(Kor().RecordLength),
+                                    1.5);
+  AddPaired<FindMiss, FindBaseline>(figures, "Find of a missing text across the Kor 1.02B item grid", 3.0);
+  const std::string scaling = "scaling: Open time per byte, Kor 1.02B over 1.x";
+  if (Selected(scaling)) {
+    // Nanoseconds per byte of each layout's Open.
+    OpenStep kor(Kor()), oneX(OneX());
+    Rounds r = Alternate(std::ref(kor), std::ref(oneX));
+    for (double& v : r.values) v *= 1000.0 / Kor().FileSize;
+    for (double& v : r.baselines) v *= 1000.0 / OneX().FileSize;
+    figures.push_back(FromRounds(scaling, r.values, r.baselines, 1.3, "ns/B"));
+  }
+  const std::string dumpPeak = "peak memory of ot-table dump of the Kor 1.02B item table";
+  if (Selected(dumpPeak)) {
+    const std::string file = BenchTableFile(Kor());
+    std::vector<double> peaks;
+    for (int i = 0; i < 3; ++i) peaks.push_back(PeakMemoryMiB({OT_TABLE_PATH, "dump", file}));
+    figures.push_back({dumpPeak, Median(peaks), 0, 40.0, "MiB"});
+  }
   const std::string out = (std::filesystem::temp_directory_path() / "ot-bench-out.wtf").string();
-  figures.push_back({"peak memory of ot-table apply of an 8 MiB message file of empty entries",
-                     PeakMemoryMiB({OT_TABLE_PATH, "apply", large.table, large.grid, "-o", out}),
-                     0, 160.0, "MiB"});
-  const double perLarge =
-      BestSeconds({OT_TABLE_PATH, "apply", large.table, large.grid, "-o", out}, 3) / (8u << 20);
-  const double perSmall =
-      BestSeconds({OT_TABLE_PATH, "apply", small.table, small.grid, "-o", out}, 3) / (1u << 20);
-  figures.push_back({"time per entry of ot-table apply, 8 MiB message file over 1 MiB",
-                     perLarge / perSmall, 0, 1.3, "ratio"});
-  const std::string lf = RefusedGridText();
-  const std::string gate = BenchTableFile(900);
-  // Refused: the measuring child reports no peak for a failing command, so run it through sh.
-  const double refusedPeak = PeakMemoryMiB(
-      {"/bin/sh", "-c", std::string(OT_TABLE_PATH) + " apply " + gate + " " + lf + " -o " + out + " ; true"});
-  figures.push_back({"peak memory of ot-table apply of 50 MB of refused grid text", refusedPeak,
-                     0, 3.0 * 50 + 40.0, "MiB"});
+  const std::string applyPeak = "peak memory of ot-table apply of an 8 MiB message file of empty entries";
+  const std::string applyTime = "time per entry of ot-table apply, 8 MiB message file over 1 MiB";
+  if (Selected(applyPeak) || Selected(applyTime)) {
+    const MessageFiles large = EmptyMessageFiles(8u << 20);
+    const MessageFiles small = EmptyMessageFiles(1u << 20);
+    figures.push_back({applyPeak, PeakMemoryMiB({OT_TABLE_PATH, "apply", large.table, large.grid, "-o", out}),
+                       0, 160.0, "MiB"});
+    // Processor microseconds per KiB of each, the two files applied in turn.
+    std::vector<double> perLarge, perSmall;
+    for (int i = 0; i < 9; ++i) {
+      perLarge.push_back(ChildMicroseconds({OT_TABLE_PATH, "apply", large.table, large.grid, "-o", out}) /
+                         (8 << 10));
+      perSmall.push_back(ChildMicroseconds({OT_TABLE_PATH, "apply", small.table, small.grid, "-o", out}) /
+                         (1 << 10));
+    }
+    figures.push_back(FromRounds(applyTime, perLarge, perSmall, 1.3, "us/KiB"));
+  }
+  const std::string refused = "peak memory of ot-table apply of 50 MB of refused grid text";
+  if (Selected(refused)) {
+    const std::string lf = RefusedGridText();
+    const std::string gate = BenchTableFile(LayoutOf(ot::kGatePage, "97 to 99B+"));
+    // Refused: the measuring child reports no peak for a failing command, so run it through sh.
+    const double peak = PeakMemoryMiB(
+        {"/bin/sh", "-c", std::string(OT_TABLE_PATH) + " apply " + gate + " " + lf + " -o " + out + " ; true"});
+    figures.push_back({refused, peak, 0, 3.0 * 50 + 40.0, "MiB"});
+  }
   return figures;
 }
 

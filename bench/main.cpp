@@ -1,30 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// make bench: runs the benchmarks, prints each figure with its baseline, ratio and target,
-// and writes them to a JSON file (--results FILE).
+// make bench: runs the benchmarks, prints each figure with its baseline, ratio, spread and
+// target, and writes them to a JSON file (--results FILE). It exits 0 when every figure that
+// has a target meets it.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <optional>
+#include <regex>
 #include <string>
 
 #include "figures.h"
 
 namespace {
 
-// Keeps the median CPU time of every benchmark (steadier than wall time on a shared
-// machine; every benchmark is single-threaded) while the console shows the runs.
-class MedianReporter : public benchmark::ConsoleReporter {
- public:
-  otbench::Medians medians;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-        medians[run.run_name.function_name] =
-            run.GetAdjustedCPUTime() * 1e6 / benchmark::GetTimeUnitMultiplier(run.time_unit);
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
+std::optional<std::regex> figurePattern;
 
 std::string Json(const std::string& s) {
   std::string out = "\"";
@@ -37,6 +28,10 @@ std::string Json(const std::string& s) {
 
 }  // namespace
 
+namespace otbench {
+bool Selected(const std::string& name) { return !figurePattern || std::regex_search(name, *figurePattern); }
+}  // namespace otbench
+
 int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "--measure-peak") == 0)
     return otbench::MeasurePeakChild(argv + 2);
@@ -47,8 +42,21 @@ int main(int argc, char** argv) {
   // --only-window-ops: the figures of the window's commands alone, without the benchmarks
   // and the other figures.
   bool onlyWindowOps = false;
+  // --figures PATTERN: only the figures whose names the pattern finds, and the Google
+  // Benchmark runs only if --benchmark_filter is given too.
+  bool benchmarkFilter = false;
   std::vector<char*> args;
   for (int i = 0; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--figures") == 0 && i + 1 < argc) {
+      try {
+        figurePattern.emplace(argv[++i]);
+      } catch (const std::regex_error& e) {
+        std::fprintf(stderr, "ot-bench: --figures %s: %s\n", argv[i], e.what());
+        return 2;
+      }
+      continue;
+    }
+    if (std::strncmp(argv[i], "--benchmark_filter", 18) == 0) benchmarkFilter = true;
     if (std::strcmp(argv[i], "--results") == 0 && i + 1 < argc) {
       results = argv[++i];
       continue;
@@ -66,30 +74,38 @@ int main(int argc, char** argv) {
   std::vector<otbench::Figure> figures;
   if (!onlyWindow && !onlyWindowOps) {
     int n = static_cast<int>(args.size());
+    // The Google Benchmark runs of the core's work, for reading; the figures time the same
+    // work and their baselines in alternate rounds.
     benchmark::Initialize(&n, args.data());
-    MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    figures = otbench::CoreFigures(reporter.medians);
+    if (!figurePattern || benchmarkFilter) benchmark::RunSpecifiedBenchmarks();
+    figures = otbench::CoreFigures();
   }
   if (!onlyWindowOps)
     for (auto& f : otbench::WindowFigures()) figures.push_back(f);
   if (!onlyWindow)
     for (auto& f : otbench::WindowOperationFigures()) figures.push_back(f);
 
-  std::printf("\n%-62s %12s %12s %8s %8s  %s\n", "figure", "value", "baseline", "ratio", "target",
-              "met");
+  std::printf("\n%-62s %14s %14s %8s %7s %8s  %s\n", "figure", "value", "baseline", "ratio",
+              "spread", "target", "met");
   bool all = true;
   std::ofstream json(results);
   json << "[\n";
+  // Figures measured together with a selected one are left out too.
+  std::erase_if(figures, [](const otbench::Figure& f) { return !otbench::Selected(f.name); });
   for (size_t i = 0; i < figures.size(); ++i) {
     const auto& f = figures[i];
     all = all && f.Met();
-    std::printf("%-62s %10.1f %s %10.1f %s %8.3f %8.3f  %s\n", f.name.c_str(), f.value,
-                f.unit.c_str(), f.baseline, f.baseline > 0 ? f.unit.c_str() : "  ", f.Ratio(),
-                f.target, f.Met() ? "yes" : "NO");
+    char spread[16] = "";
+    if (f.spread > 0) std::snprintf(spread, sizeof spread, "%.1f%%", 100 * f.spread);
+    char target[16] = "-";
+    if (!f.context) std::snprintf(target, sizeof target, "%.3f", f.target);
+    std::printf("%-62s %10.1f %-3s %10.1f %-3s %8.3f %7s %8s  %s\n", f.name.c_str(), f.value,
+                f.unit.c_str(), f.baseline, f.baseline > 0 ? f.unit.c_str() : "", f.Ratio(), spread,
+                target, f.context ? "context" : f.Met() ? "yes" : "NO");
     json << "  {\"name\": " << Json(f.name) << ", \"value\": " << f.value
          << ", \"baseline\": " << (f.baseline > 0 ? std::to_string(f.baseline) : "null")
-         << ", \"ratio\": " << f.Ratio() << ", \"target\": " << f.target
+         << ", \"ratio\": " << f.Ratio() << ", \"spread\": " << f.spread
+         << ", \"target\": " << (f.context ? std::string("null") : std::to_string(f.target))
          << ", \"unit\": " << Json(f.unit) << "}" << (i + 1 < figures.size() ? "," : "") << "\n";
   }
   json << "]\n";

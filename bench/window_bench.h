@@ -17,7 +17,9 @@ namespace otbench {
 class BenchPort : public WindowPort {
  public:
   std::string path;
-  std::optional<std::string> ChooseFile(ot::FileDialog) override { return path; }
+  std::optional<std::string> ChooseFileAs(ot::FileDialog, const DialogChoice&) override { return path; }
+  // The benchmarks never save, so no question is asked; one would be closed.
+  int Ask(const QString&, const QStringList&) override { return -1; }
   void ShowMessage(std::string_view, std::string_view) override {}
   void ShowError(const QString&) override {}
   // A question would mean a changed page, which is dropped.

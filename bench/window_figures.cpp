@@ -4,7 +4,6 @@
 // with the cells; and the editor's peak memory with the largest item table or the largest
 // message file open against the editor with nothing open.
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QImage>
@@ -28,8 +27,6 @@
 
 namespace otbench {
 namespace {
-
-double MillisecondsOf(const QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e6; }
 
 // What one screen of a grid view shows: the rectangle and text of every visible cell, titles
 // and the frozen number column included, in the view's coordinates, with the view's font.
@@ -82,8 +79,7 @@ Screen ScreenOf(GridView* view) {
 // The floor of a frame: QPainter drawing a screen's texts and grid lines into an image of
 // the screen's size, with no model, no view and no style.
 double FloorPaint(const Screen& s, QImage& image) {
-  QElapsedTimer timer;
-  timer.start();
+  CpuTimer timer;
   QPainter p(&image);
   p.fillRect(image.rect(), Qt::white);
   p.setFont(s.font);
@@ -104,7 +100,7 @@ double FloorPaint(const Screen& s, QImage& image) {
     p.drawText(QPointF(rect.left() + 3, baseline), text);
   }
   p.end();
-  return MillisecondsOf(timer);
+  return timer.ms();
 }
 
 // A shown editor and the grid view of its page in front.
@@ -113,14 +109,20 @@ struct OpenEditor : ShownEditor {
   GridView* view() { return form.gridView(form.state().ActivePageIndex); }
 };
 
-// Milliseconds from the Open command to the painted grid of the page it opened.
-double OpenUntilPainted(const std::string& file) {
+// Milliseconds from the Open command to the painted grid of the page it opened, and of the
+// floor painting the screen it shows.
+struct OpenFigures {
+  double window;
+  double floor;
+};
+OpenFigures OpenUntilPainted(const std::string& file) {
   OpenEditor editor(file);
-  QElapsedTimer timer;
-  timer.start();
+  CpuTimer timer;
   editor.form.OpenBtnClick();
   App().processEvents();
-  return MillisecondsOf(timer);
+  const double window = timer.ms();
+  QImage image(kScreenWidth, kScreenHeight, QImage::Format_ARGB32_Premultiplied);
+  return {window, FloorPaint(ScreenOf(editor.view()), image)};
 }
 
 // The core's Open command of the same file, with no window.
@@ -128,16 +130,16 @@ double CoreOpen(const std::string& file) {
   ot::TEditorState state{ot::AllFormats()};
   BenchPort port;
   port.path = file;
-  QElapsedTimer timer;
-  timer.start();
+  CpuTimer timer;
   ot::OpenBtnClick(state, port);
-  return MillisecondsOf(timer);
+  return timer.ms();
 }
 
 struct ScrollFigures {
-  double frame;  // median milliseconds of one page scrolled and painted
-  double floor;  // median milliseconds of the floor painting the same screens
-  double open;   // median of the floor paint of the first screen
+  double frame;   // median milliseconds of one page scrolled and painted
+  double floor;   // median milliseconds of the floor painting the same screens
+  double ratio;   // median of the frames' ratios to their floors
+  double spread;  // of those ratios
 };
 
 // Scrolls the open grid down a page at a time, each step painted before the next, and paints
@@ -149,18 +151,18 @@ ScrollFigures ScrollByPages(const std::string& file, int frames) {
   GridView* view = editor.view();
   QScrollBar* bar = view->verticalScrollBar();
   QImage image(kScreenWidth, kScreenHeight, QImage::Format_ARGB32_Premultiplied);
-  std::vector<double> frame, floor, first;
-  for (int i = 0; i < 5; ++i) first.push_back(FloorPaint(ScreenOf(view), image));
+  std::vector<double> frame, floor;
+  for (int i = 0; i < 5; ++i) FloorPaint(ScreenOf(view), image);  // warm-up
   for (int i = 0; i < frames; ++i) {
-    QElapsedTimer timer;
-    timer.start();
+    CpuTimer timer;
     bar->setValue(bar->value() + bar->pageStep());
     App().processEvents();
-    frame.push_back(MillisecondsOf(timer));
+    frame.push_back(timer.ms());
     floor.push_back(FloorPaint(ScreenOf(view), image));
     if (bar->value() >= bar->maximum()) bar->setValue(0), App().processEvents();
   }
-  return {Median(frame), Median(floor), Median(first)};
+  const Figure f = FromRounds({}, frame, floor, 0, {});
+  return {f.value, f.baseline, f.pairedRatio, f.spread};
 }
 
 // The same cells in a QTableWidget: one item per cell, decoded once, then painted.
@@ -174,15 +176,14 @@ double TableWidgetUntilPainted(const std::string& file) {
   table.resize(kScreenWidth, kScreenHeight);
   table.show();
   App().processEvents();
-  QElapsedTimer timer;
-  timer.start();
+  CpuTimer timer;
   table.setRowCount(grid.RowCount());
   table.setColumnCount(grid.ColCount());
   for (int r = 0; r < grid.RowCount(); ++r)
     for (int c = 0; c < grid.ColCount(); ++c)
       table.setItem(r, c, new QTableWidgetItem(QString::fromStdString(ot::Cp936ToUtf8Lossy(grid.Cells(c, r)))));
   App().processEvents();
-  return MillisecondsOf(timer);
+  return timer.ms();
 }
 
 
@@ -201,48 +202,58 @@ int EditorMemoryChild(const char* file) {
 }
 
 std::vector<Figure> WindowFigures() {
-  App();
-  const std::string big = BenchTableFile(688132);
-  OpenUntilPainted(big);  // warm-up: fonts, styles, first allocation of the grid
-  // Each figure and its baselines taken in turn, so that other work on the machine weighs on
-  // them alike.
-  std::vector<double> window, core, widget;
-  for (int i = 0; i < 9; ++i) {
-    window.push_back(OpenUntilPainted(big));
-    core.push_back(CoreOpen(big));
-    if (i % 3 == 0) widget.push_back(TableWidgetUntilPainted(big));
-  }
-  const double bigMs = Median(window);
-  const double widgetMs = Median(widget);
-  const double coreOpenMs = Median(core);
-  const ScrollFigures scroll = ScrollByPages(big, 40);
+  const std::string scrolling =
+      "window: one frame scrolling the Kor 1.02B grid by a page, 1920x1080, against QPainter";
+  const std::string open = "window: open of the Kor 1.02B table until painted, against core Open + floor paint";
+  const std::string widget = "window: open of the Kor 1.02B table until painted, against a QTableWidget";
+  const std::string itemMemory = "peak memory of the editor with the Kor 1.02B item table open";
+  const std::string messageMemory = "peak memory of the editor with an 8 MiB message file open";
   std::vector<Figure> figures;
-  figures.push_back({"window: one frame scrolling the Kor 1.02B grid by a page, 1920x1080, against QPainter",
-                     scroll.frame, scroll.floor, 1.3, "ms"});
-  figures.push_back({"window: open of the Kor 1.02B table until painted, against core Open + floor paint",
-                     bigMs, coreOpenMs + scroll.open, 1.5, "ms"});
-  figures.push_back({"window: open of the Kor 1.02B table until painted, against a QTableWidget",
-                     bigMs, widgetMs, 0.05, "ms"});
-  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  std::vector<double> open, none;
-  for (int i = 0; i < 3; ++i) {
-    open.push_back(PeakMemoryMiB({self, "--editor-memory", big}));
-    none.push_back(PeakMemoryMiB({self, "--editor-memory", "none"}));
+  const std::string big = BenchTableFile(Kor());
+  if (Selected(open) || Selected(widget)) {
+    App();
+    OpenUntilPainted(big);  // warm-up: fonts, styles, first allocation of the grid
+    // Each figure and its baselines taken in turn, so that other work on the machine weighs
+    // on them alike: the window's open, the floor painting the screen it shows, the core's
+    // open.
+    std::vector<double> window, floor, table;
+    for (int i = 0; i < 15; ++i) {
+      const OpenFigures figure = OpenUntilPainted(big);
+      window.push_back(figure.window);
+      floor.push_back(figure.floor + CoreOpen(big));
+      if (i % 3 == 0) table.push_back(TableWidgetUntilPainted(big));
+    }
+    figures.push_back(FromRounds(open, window, floor, 1.5, "ms"));
+    // Context: a QTableWidget holding every cell as an item is what the window avoids being.
+    Figure against{widget, Median(window), Median(table), 0, "ms"};
+    against.context = true;
+    figures.push_back(against);
   }
-  std::sort(open.begin(), open.end());
-  std::sort(none.begin(), none.end());
-  // The target bounds the growth: value - baseline <= 30 MiB, shown as value against
-  // baseline + 30 MiB.
-  Figure memory{"peak memory of the editor with the Kor 1.02B item table open", open[1],
-                none[1] + 30.0, 1.0, "MiB"};
-  figures.push_back(memory);
-  // The largest message file the editor opens: growth bounded by 160 MiB, shown the same way.
-  const std::string messages = BenchMessageFile(8u << 20);
-  std::vector<double> wtf;
-  for (int i = 0; i < 3; ++i) wtf.push_back(PeakMemoryMiB({self, "--editor-memory", messages}));
-  std::sort(wtf.begin(), wtf.end());
-  figures.push_back({"peak memory of the editor with an 8 MiB message file open", wtf[1],
-                     none[1] + 160.0, 1.0, "MiB"});
+  // After the opens, which warmed the fonts and styles up; printed first.
+  if (Selected(scrolling)) {
+    App();
+    const ScrollFigures scroll = ScrollByPages(big, 40);
+    figures.insert(figures.begin(),
+                   {scrolling, scroll.frame, scroll.floor, 1.3, "ms", scroll.ratio, scroll.spread});
+  }
+  if (!Selected(itemMemory) && !Selected(messageMemory)) return figures;
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  std::vector<double> none;
+  for (int i = 0; i < 3; ++i) none.push_back(PeakMemoryMiB({self, "--editor-memory", "none"}));
+  if (Selected(itemMemory)) {
+    std::vector<double> item;
+    for (int i = 0; i < 3; ++i) item.push_back(PeakMemoryMiB({self, "--editor-memory", big}));
+    // The target bounds the growth: value - baseline <= 30 MiB, shown as value against
+    // baseline + 30 MiB.
+    figures.push_back({itemMemory, Median(item), Median(none) + 30.0, 1.0, "MiB"});
+  }
+  if (Selected(messageMemory)) {
+    // The largest message file the editor opens: growth bounded by 160 MiB, shown the same way.
+    const std::string messages = BenchMessageFile(8u << 20);
+    std::vector<double> wtf;
+    for (int i = 0; i < 3; ++i) wtf.push_back(PeakMemoryMiB({self, "--editor-memory", messages}));
+    figures.push_back({messageMemory, Median(wtf), Median(none) + 160.0, 1.0, "MiB"});
+  }
   return figures;
 }
 

@@ -9,12 +9,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QUndoStack>
-#include <time.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -23,6 +23,7 @@
 #include "frame/cell_change.h"
 #include "frame/grid_search.h"
 #include "frame/gridtext.h"
+#include "frame/schema.h"
 #include "window/filter_row.h"
 #include "window/find_bar.h"
 #include "window/grid_model.h"
@@ -37,25 +38,16 @@ namespace {
 constexpr int kNumberColumn = 3;
 const char kDigit[] = "7";
 const char kReplacement[] = "8";
-// Runs of each window command; the figure is their median.
-constexpr int kRuns = 7;
-
-// Processor time of the whole process in milliseconds (its threads included): steadier than
-// wall time on a shared machine, as the core benchmarks measure.
-class CpuTimer {
- public:
-  CpuTimer() { start(); }
-  void start() { start_ = Now(); }
-  double ms() const { return Now() - start_; }
-
- private:
-  static double Now() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-  }
-  double start_ = 0;
-};
+// The figures, each measured with the other of its pair.
+const char kReplaceAll[] = "window: replace all of one digit across the Kor 1.02B grid";
+const char kUndo[] = "window: undo of that replace all";
+const char kSort[] = "window: sort of the Kor 1.02B grid by a number column";
+const char kFilter[] = "window: filter of the Kor 1.02B grid by \">100\" on that column";
+const char kCopy[] = "window: select all and copy of the Kor 1.02B grid";
+const char kPaste[] = "window: paste of that copy back onto it";
+// Rounds of each window command and its baseline, taken in turn; the figure is the median of
+// the rounds.
+constexpr int kRuns = 9;
 
 // Milliseconds of f, the median of `runs`; before, when given, runs untimed ahead of each.
 double MedianMs(int runs, const std::function<void()>& f, const std::function<void()>& before = {}) {
@@ -76,7 +68,7 @@ struct OpenEditor : ShownEditor {
   explicit OpenEditor(const std::string& file) : ShownEditor(file) {
     form.OpenBtnClick();
     page = form.tablePage(ot::kItemPage);
-    if (!page || page->model()->recordCount() != 8192) throw std::runtime_error("the item table did not open");
+    if (!page || page->model()->recordCount() != Kor().Records) throw std::runtime_error("the item table did not open");
     Settle();
   }
 
@@ -98,7 +90,12 @@ std::vector<Figure> ReplaceFigures(OpenEditor& e) {
   findEdit->setText(QString::fromLatin1(kDigit));
   replaceEdit->setText(QString::fromLatin1(kReplacement));
   QUndoStack* stack = e.page->undoStack();
-  std::vector<double> replaced, undone;
+  // The core alone: the same replace on a copy of the grid, its changes written to it and
+  // kept (as the history keeps them) until the next run; each run starts after a repaint,
+  // as the window's does.
+  ot::StringGrid copy = e.grid();
+  std::vector<ot::CellChange> changes;
+  std::vector<double> replaced, undone, core;
   for (int i = 0; i < kRuns; ++i) {
     CpuTimer t;
     replaceAll->click();
@@ -110,26 +107,20 @@ std::vector<Figure> ReplaceFigures(OpenEditor& e) {
     e.Settle();
     undone.push_back(t.ms());
     stack->clear();
+    core.push_back(MedianMs(
+        1,
+        [&] {
+          changes = ot::ReplaceAll(copy, kDigit, kReplacement, {});
+          ot::ApplyCellChanges(copy, changes, false);
+        },
+        [&] {
+          copy = e.grid();
+          changes = {};
+          e.Settle();  // as the window's replace, just after a repaint
+        }));
   }
-  // The core alone: the same replace on a copy of the grid, its changes written to it and
-  // kept (as the history keeps them) until the next run; each run starts after a repaint,
-  // as the window's does.
-  ot::StringGrid copy = e.grid();
-  std::vector<ot::CellChange> changes;
-  const double core = MedianMs(
-      5,
-      [&] {
-        changes = ot::ReplaceAll(copy, kDigit, kReplacement, {});
-        ot::ApplyCellChanges(copy, changes, false);
-      },
-      [&] {
-        copy = e.grid();
-        changes = {};
-        e.Settle();  // as the window's replace, just after a repaint
-      });
-  return {{"window: replace all of one digit across the Kor 1.02B grid", Median(replaced), core,
-           2.0, "ms"},
-          {"window: undo of that replace all", Median(undone), core, 2.0, "ms"}};
+  return {FromRounds(kReplaceAll, replaced, core, 2.0, "ms"),
+          FromRounds(kUndo, undone, core, 2.0, "ms")};
 }
 
 std::vector<Figure> SortFilterFigures(OpenEditor& e) {
@@ -192,15 +183,19 @@ std::vector<Figure> SortFilterFigures(OpenEditor& e) {
     scanCore();
     scanBase.push_back(t.ms());
   }
-  return {{"window: sort of the Kor 1.02B grid by a number column", Median(sorted), Median(sortBase), 3.0, "ms"},
-          {"window: filter of the Kor 1.02B grid by \">100\" on that column", Median(filtered),
-           Median(scanBase), 3.0, "ms"}};
+  return {FromRounds(kSort, sorted, sortBase, 3.0, "ms"),
+          FromRounds(kFilter, filtered,
+                     scanBase, 3.0, "ms")};
 }
 
 std::vector<Figure> ClipboardFigures(OpenEditor& e) {
   GridView* view = e.page->view();
   QUndoStack* stack = e.page->undoStack();
-  std::vector<double> copied, pasted;
+  // The core alone: the text write of the same cells (every column of the data rows, as the
+  // copy writes them), and the read of the text the copy made.
+  std::vector<int> all;
+  for (int r = 1; r < e.grid().RowCount(); ++r) all.push_back(r);
+  std::vector<double> copied, pasted, writeCore, readCore;
   QString text;
   for (int i = 0; i < kRuns; ++i) {
     // Each select all changes the selection, as a user's first one does.
@@ -220,34 +215,43 @@ std::vector<Figure> ClipboardFigures(OpenEditor& e) {
     pasted.push_back(t.ms());
     // Pasted back, the cells are what they were.
     if (stack->count() != 0) throw std::runtime_error("pasting the copy back changed cells");
+    const std::string utf8 = text.toStdString();
+    writeCore.push_back(MedianMs(1, [&] {
+      const std::string out = ot::WriteCellsText(e.grid(), all, 0, e.grid().ColCount() - 1,
+                                                 ot::GridFormat::Tsv, ot::GridEncoding::Utf8);
+      if (out.size() != utf8.size()) throw std::runtime_error("the core wrote other text");
+    }));
+    readCore.push_back(MedianMs(1, [&] {
+      const ot::GridRows rows = ot::ReadGridText(utf8, ot::GridFormat::Tsv, ot::GridEncoding::Utf8);
+      if (rows.size() != all.size()) throw std::runtime_error("the core read other rows");
+    }));
   }
-  // The core alone: the text write of the same cells (every column of the data rows, as the
-  // copy writes them), and the read of the text the copy made.
-  std::vector<int> all;
-  for (int r = 1; r < e.grid().RowCount(); ++r) all.push_back(r);
-  const std::string utf8 = text.toStdString();
-  const double writeCore = MedianMs(5, [&] {
-    const std::string out = ot::WriteCellsText(e.grid(), all, 0, e.grid().ColCount() - 1,
-                                               ot::GridFormat::Tsv, ot::GridEncoding::Utf8);
-    if (out.size() != utf8.size()) throw std::runtime_error("the core wrote other text");
-  });
-  const double readCore = MedianMs(5, [&] {
-    const ot::GridRows rows = ot::ReadGridText(utf8, ot::GridFormat::Tsv, ot::GridEncoding::Utf8);
-    if (rows.size() != all.size()) throw std::runtime_error("the core read other rows");
-  });
   view->clearSelection();
-  return {{"window: select all and copy of the Kor 1.02B grid", Median(copied), writeCore, 2.0, "ms"},
-          {"window: paste of that copy back onto it", Median(pasted), readCore, 2.0, "ms"}};
+  return {FromRounds(kCopy, copied, writeCore, 2.0, "ms"),
+          FromRounds(kPaste, pasted, readCore, 2.0, "ms")};
 }
 
 }  // namespace
 
 std::vector<Figure> WindowOperationFigures() {
-  App();
-  OpenEditor editor(BenchTableFile(688132));
+  struct Part {
+    const char* first;
+    const char* second;
+    std::vector<Figure> (*measure)(OpenEditor&);
+  };
+  const Part parts[] = {{kReplaceAll, kUndo, &ReplaceFigures},
+                        {kSort, kFilter, &SortFilterFigures},
+                        {kCopy, kPaste, &ClipboardFigures}};
+  std::unique_ptr<OpenEditor> editor;
   std::vector<Figure> figures;
-  for (auto* part : {&ReplaceFigures, &SortFilterFigures, &ClipboardFigures})
-    for (Figure& f : part(editor)) figures.push_back(std::move(f));
+  for (const Part& part : parts) {
+    if (!Selected(part.first) && !Selected(part.second)) continue;
+    if (!editor) {
+      App();
+      editor = std::make_unique<OpenEditor>(BenchTableFile(Kor()));
+    }
+    for (Figure& f : part.measure(*editor)) figures.push_back(std::move(f));
+  }
   return figures;
 }
 
