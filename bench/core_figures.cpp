@@ -23,11 +23,9 @@
 
 #include "figures.h"
 #include "formats/formats.h"
-#include "frame/commands.h"
 #include "frame/editor_state.h"
 #include "frame/fields.h"
 #include "frame/grid_search.h"
-#include "frame/recognition.h"
 #include "frame/scramble.h"
 
 extern char** environ;
