@@ -13,7 +13,7 @@ namespace {
 constexpr auto kFields = Sequence(
     Unsigned("标记", 1), Unsigned("地图号", 1), Unsigned("范围坐标X1", 1),
     Unsigned("范围坐标Y1", 1), Unsigned("范围坐标X2", 1), Unsigned("范围坐标Y2", 1),
-    Unsigned("目标门号", 1), Unsigned("方向", 1), Unsigned("等级限制", 1));
+    Unsigned("目标门号", 1).Naming(kGatePage), Unsigned("方向", 1), Unsigned("等级限制", 1));
 
 constexpr std::string_view kListHeader =
     "//编号 标记 地图号 范围坐标X1 范围坐标Y1 范围坐标X2 范围坐标Y2 目标门号 方向 等级限制";
@@ -39,6 +39,7 @@ constexpr TableDeclaration kGates = {.Page = kGatePage,
                                      .Choice = LayoutChoice::RowCount,
                                      .NoteBox = "GateEdit",
                                      .StartNote = "支持版本:97->1.X Gate.bmd",
+                                     .RecordWord = "门",
                                      .Export = ExportKind::TextList};
 
 }  // namespace

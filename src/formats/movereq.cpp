@@ -17,7 +17,7 @@ constexpr int32_t kRecords = 36;
 
 constexpr auto kFields = Sequence(Signed("序号", 4), Text("中文地图名", 32),
                                    Text("英文地图名", 32), Signed("所需等级", 4),
-                                   Signed("所需费用", 4), Signed("Gate编号", 4));
+                                   Signed("所需费用", 4), Signed("Gate编号", 4).Naming(kGatePage));
 
 // The entry count, shown after Open.
 constexpr ShownWord kWords[] = {

@@ -83,6 +83,7 @@ OpenOutcome OpenBtnClick(TEditorState& state, UserPort& port) {
       port.ShowMessage(refused.what(), kOpenErrorCaption);
       return OpenOutcome::Refused;
     }
+    state.SetOpened(row->Page);
     return OpenOutcome::Opened;
   } catch (const std::exception& e) {
     // The message of the Open command, then the file and what went wrong, on a line of its
@@ -108,6 +109,7 @@ void OpenImage(TEditorState& state, std::string_view fileName, std::vector<uint8
     throw OpenRefused("larger than any table this editor opens");
   state.OpenNotice.clear();
   unit->Open(state, std::span<uint8_t>(image), row->Layout);
+  state.SetOpened(row->Page);
 }
 
 SaveOutcome SaveBtnClick(TEditorState& state, UserPort& port) {

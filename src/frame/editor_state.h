@@ -100,6 +100,14 @@ class TEditorState {
   // The grid of a page, or nullptr.
   StringGrid* GridOfPage(int page);
   const StringGrid* GridOfPage(int page) const;
+  // Whether a file has been opened onto the page (by Open or OpenImage) since the state was
+  // made: the page shows a table, not its start grid.
+  bool IsOpened(int page) const {
+    return page >= 0 && page < kPageCount && opened_[static_cast<size_t>(page)];
+  }
+  void SetOpened(int page) {
+    if (page >= 0 && page < kPageCount) opened_[static_cast<size_t>(page)] = true;
+  }
   // An edit box by its control name ("GateEdit"), or nullptr.
   std::string* EditBox(std::string_view name);
   const std::string* EditBox(std::string_view name) const;
@@ -123,6 +131,7 @@ class TEditorState {
   std::array<std::unique_ptr<TableUnit>, kPageCount> units_;
   std::vector<Recognition> recognition_;
   std::vector<SizeRefusal> sizeRefusals_;
+  std::array<bool, kPageCount> opened_{};
 };
 
 }  // namespace ot

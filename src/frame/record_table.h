@@ -46,6 +46,8 @@ struct TableDeclaration {
   int StartLayout = 0;         // the layout whose titles the window shows before any Open
   std::string_view NoteBox;    // the edit box of the start note and the open notes; empty: none
   std::string_view StartNote;  // the note the window starts with
+  // What a record is, before "记录", where a reference names one ("门"); empty: nothing.
+  std::string_view RecordWord;
   std::span<const StartTitle> StartTitles;
   // The note every Save writes into the note box, also when it writes nothing (not when a
   // cell stops it); empty: none.
@@ -66,6 +68,7 @@ class RecordTable : public TableUnit {
 
   int Page() const override { return declaration_.Page; }
   std::string_view FileName() const override { return declaration_.FileName; }
+  std::string_view RecordWord() const override { return declaration_.RecordWord; }
   std::span<const RecordLayout> Layouts() const override { return declaration_.Layouts; }
   int StartRows() const override { return declaration_.StartRows; }
   void FormCreate(TEditorState& state) override;

@@ -31,9 +31,18 @@ struct Field {
   // A length field (kind None): the grid column of the text whose length in bytes it holds;
   // Save computes it from that text. 0: none.
   int32_t LengthOf = 0;
+  // A number that names a record of another table by that record's column-0 number: the
+  // page of that table; -1: none.
+  int32_t References = -1;
 
   constexpr bool IsNumber() const {
     return Kind == FieldKind::Unsigned || Kind == FieldKind::Signed;
+  }
+  // This field, naming records of the table on `page` (a reference between tables).
+  constexpr Field Naming(int32_t page) const {
+    Field f = *this;
+    f.References = page;
+    return f;
   }
 };
 

@@ -26,6 +26,9 @@ class TableUnit {
 
   virtual int Page() const = 0;
   virtual std::string_view FileName() const = 0;  // "Gate.bmd"
+  // What a record of the table is, before "记录", where a reference names one (UTF-8: "门");
+  // empty: a record.
+  virtual std::string_view RecordWord() const { return {}; }
   // The extension that recognises the table: FileName's, from its last dot (".bmd").
   std::string_view Extension() const;
   // Every layout, in the order the open step's layout index counts them.
