@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "formats/formats.h"
+#include "frame/client_folder.h"
 #include "frame/commands.h"
 #include "frame/cp936.h"
 #include "frame/editor_state.h"
@@ -27,6 +29,7 @@
 #include "frame/gridtext.h"
 #include "frame/hex_dump.h"
 #include "frame/recognition.h"
+#include "frame/references.h"
 #include "frame/stored_values.h"
 #include "frame/table_diff.h"
 #include "frame/table_merge.h"
@@ -50,12 +53,15 @@ const char* const kUsageText =
     "                               (--dry-run: say what would change, write nothing)\n"
     "  export FILE -o OUT           run the Export command of the table's page into OUT\n"
     "  diff   A B                   list the cells and bytes that differ between two tables\n"
+    "                               (or between the tables of two folders)\n"
     "  textconv FILE                the grid and the bytes no cell shows, for git diff\n"
     "  merge  BASE OURS THEIRS -o OUT  three-way merge of a table, for git merge\n"
+    "  check  PATH...               gate numbers that name no gate, and what Open notes, over\n"
+    "                               the tables of folders and files\n"
     "\n"
     "options:\n"
     "  --encoding utf-8|gbk         cell text in UTF-8 (default) or raw code page 936\n"
-    "  --format csv|tsv             grid text format (default csv); diff: text|csv\n"
+    "  --format csv|tsv             grid text format (default csv); diff, check: text|csv\n"
     "  --fields                     info: one line per column with its field in the record\n"
     "  --dry-run, --strict          apply: write nothing / refuse values stored otherwise\n"
     "  -q, --quiet                  apply: no line saying what changed; diff: no output\n"
@@ -68,6 +74,7 @@ const char* const kUsageText =
     "\n"
     "exit status: 0 done, 1 the file or the data was refused, 2 wrong command line;\n"
     "diff and apply --dry-run: 0 the same, 1 different, 2 trouble;\n"
+    "check: 0 nothing found, 1 something found, 2 trouble;\n"
     "merge: 0 merged, 1 conflicts (ours kept there), 2 trouble\n";
 
 const std::map<std::string, std::string> kCommandHelp = {
@@ -143,6 +150,26 @@ const std::map<std::string, std::string> kCommandHelp = {
      "(OUT written, ours kept there), 2 trouble (nothing written).\n"
      "In .gitattributes: *.bmd merge=ottable; then:\n"
      "  git config merge.ottable.driver \"ot-table merge %O %A %B -o %A --name %P\"\n"},
+    {"check",
+     "usage: ot-table check PATH... [--format text|csv]\n"
+     "Opens the tables of each folder PATH (each file Open recognises onto its page, as the\n"
+     "editor opens a folder) and the files PATH named, which are checked together as one\n"
+     "folder's files are, and reports:\n"
+     "  every value of a field that names a record of another table (the gate numbers\n"
+     "    \"Gate编号\" of the move requests and \"目标门号\" of the gates) that names no record of\n"
+     "    that table: the file, the record as column 0 shows it, the column number and title,\n"
+     "    the value as Save stores it, and the table named; nothing is reported of a field\n"
+     "    whose table is not among those opened with it;\n"
+     "  every note Open gives of a table (a message text holding a zero byte, say);\n"
+     "  the files of a folder left out: those Open does not recognise, and a second file of\n"
+     "    a table already taken (the file named as the table's own, else the first by name,\n"
+     "    is taken).\n"
+     "--format text (default) writes one line each; --format csv writes the title line\n"
+     "file,kind,record,column,title,value,detail and one line each (kind: reference, note,\n"
+     "skipped; RFC 4180, lines end in CR LF).\n"
+     "Exit status: 0 nothing found (left-out files do not count), 1 a reference naming no\n"
+     "record or a note found, 2 trouble (a path that is no folder or table, a table Open\n"
+     "refuses; the others are still checked).\n"},
     {"diff",
      "usage: ot-table diff A B [--format text|csv] [--encoding utf-8|gbk] [-q]\n"
      "Opens A and B, which must be the same table in the same layout, and prints every\n"
@@ -163,7 +190,14 @@ const std::map<std::string, std::string> kCommandHelp = {
      "difference (RFC 4180, lines end in CR LF). Nothing is printed when the tables are the\n"
      "same; with -q, --quiet nothing is printed at all. Exit status as diff(1): 0 the same,\n"
      "1 different, 2 trouble (a file refused, not the same table and layout, a wrong command\n"
-     "line).\n"},
+     "line).\n"
+     "A and B may be two client folders: their tables are paired by table (the page each\n"
+     "opens onto, as the editor opens a folder; files that are no table are left out). A\n"
+     "table only one folder has is named (\"Only in DIR: NAME (TABLE)\"); for each pair that\n"
+     "differs a line \"diff A/NAME B/NAME\" comes before its differences, and a pair of two\n"
+     "layouts gives \"Layouts differ: ...\". --format csv writes a_file,b_file before each\n"
+     "difference's fields. With -q one line names each table that differs (\"Tables A/NAME\n"
+     "and B/NAME differ\") or that only one folder has. The exit status counts all tables.\n"},
 };
 
 // Prints a message on stderr as one line after "ot-table: ", with every control character
@@ -518,30 +552,43 @@ std::string Quoted(std::string_view text) {
   return out + "\"";
 }
 
+// A title of the program's own (UTF-8) in the output encoding: raw output gives code page 936.
+std::string OutputTitle(const std::string& utf8, GridEncoding encoding) {
+  if (encoding == GridEncoding::Utf8) return utf8;
+  return TryUtf8ToCp936(utf8).value_or(utf8);
+}
+
+// The differences as diff --format csv prints them, one row each, without the title row.
+GridRows DiffCsvRows(const std::vector<TableDifference>& differences, const Options& o,
+                     const std::string& fileA, const std::string& fileB) {
+  GridRows rows;
+  for (const TableDifference& d : differences) {
+    const bool isText = d.Kind != DifferenceKind::Bytes;
+    rows.push_back({d.Record, d.Col > 0 ? std::to_string(d.Col) : "", OutputTitle(d.Title, o.encoding),
+                    isText ? OutputText(d.A, o.encoding, d, fileA) : d.A,
+                    isText ? OutputText(d.B, o.encoding, d, fileB) : d.B});
+  }
+  return rows;
+}
+
 // The differences as diff prints them; fileA and fileB name the sides in messages.
 std::string DiffText(const std::vector<TableDifference>& differences, const Options& o,
                      const std::string& fileA, const std::string& fileB) {
-  const bool csv = o.formatName == std::optional<std::string>("csv");
-  // Titles are the program's own UTF-8 texts; raw output gives them in code page 936.
-  auto title = [&](const std::string& utf8) {
-    if (o.encoding == GridEncoding::Utf8) return utf8;
-    return TryUtf8ToCp936(utf8).value_or(utf8);
-  };
-  GridRows rows;
+  if (o.formatName == std::optional<std::string>("csv")) {
+    if (differences.empty()) return {};
+    GridRows rows = {{"record", "column", "title", "a", "b"}};
+    for (auto& row : DiffCsvRows(differences, o, fileA, fileB)) rows.push_back(std::move(row));
+    return WriteRowsText(rows, GridFormat::Csv, GridEncoding::Gbk);
+  }
   std::string text;
-  if (csv) rows.push_back({"record", "column", "title", "a", "b"});
   for (const TableDifference& d : differences) {
     const bool isText = d.Kind != DifferenceKind::Bytes;
     const std::string a = isText ? OutputText(d.A, o.encoding, d, fileA) : d.A;
     const std::string b = isText ? OutputText(d.B, o.encoding, d, fileB) : d.B;
-    if (csv) {
-      rows.push_back({d.Record, d.Col > 0 ? std::to_string(d.Col) : "", title(d.Title), a, b});
-      continue;
-    }
     const std::string where = d.Row > 0 ? "record " + d.Record : d.Record;
     switch (d.Kind) {
       case DifferenceKind::Cell:
-        text += where + ", column " + std::to_string(d.Col) + " (" + title(d.Title) +
+        text += where + ", column " + std::to_string(d.Col) + " (" + OutputTitle(d.Title, o.encoding) +
                 "): " + Quoted(a) + " -> " + Quoted(b) + "\n";
         break;
       case DifferenceKind::Bytes:
@@ -556,8 +603,7 @@ std::string DiffText(const std::vector<TableDifference>& differences, const Opti
         break;
     }
   }
-  if (!csv) return text;
-  return differences.empty() ? std::string() : WriteRowsText(rows, GridFormat::Csv, GridEncoding::Gbk);
+  return text;
 }
 
 // diff(1)'s exit statuses.
@@ -565,32 +611,124 @@ constexpr int kSame = 0;
 constexpr int kDifferent = 1;
 constexpr int kTrouble = 2;
 
+// The differences of two opened tables as diff prints them, or trouble (nullopt) when they
+// are not the same table and layout; `mismatch` then says why.
+std::optional<std::vector<TableDifference>> CompareOpened(const TEditorState& a,
+                                                          const std::string& fileA,
+                                                          const TEditorState& b,
+                                                          const std::string& fileB,
+                                                          std::string& mismatch) {
+  try {
+    return DiffTables(a, a.ActivePageIndex, b, b.ActivePageIndex);
+  } catch (const TableMismatch&) {
+    auto describe = [](const std::string& file, const TEditorState& state) {
+      const std::optional<ShownTable> shown = ShownTableOf(state, state.ActivePageIndex);
+      return QuoteFileName(file) + " (" +
+             (shown ? std::string(shown->Table) + ", layout " + std::string(shown->LayoutName)
+                    : std::string("no table")) +
+             ")";
+    };
+    mismatch = describe(fileA, a) + " with " + describe(fileB, b);
+    return std::nullopt;
+  }
+}
+
+// Two client folders: their tables paired by page. Prints the tables only one folder has and,
+// for each pair, a line naming both files and their differences as diff of the two prints
+// them (-q: only a line naming each pair that differs). Files that are no table are left out.
+int DiffFolders(const Options& o) {
+  const std::string& dirA = o.positional[0];
+  const std::string& dirB = o.positional[1];
+  // -q names the tables in lines of text, whatever the format.
+  const bool csv = !o.quiet && o.formatName == std::optional<std::string>("csv");
+  const TEditorState judge{AllFormats()};
+  const FolderScan scanA = ScanFolder(judge, dirA), scanB = ScanFolder(judge, dirB);
+  std::array<const FolderFile*, kPageCount> inA{}, inB{};
+  for (const FolderFile& f : scanA.Tables) inA[static_cast<size_t>(f.Page)] = &f;
+  for (const FolderFile& f : scanB.Tables) inB[static_cast<size_t>(f.Page)] = &f;
+  bool different = false;
+  GridRows rows;
+  if (csv) rows.push_back({"a_file", "b_file", "record", "column", "title", "a", "b"});
+  std::string text;
+  for (size_t page = 0; page < kPageCount; ++page) {
+    const FolderFile* a = inA[page];
+    const FolderFile* b = inB[page];
+    if (!a && !b) continue;
+    if (!a || !b) {
+      different = true;
+      const FolderFile& only = a ? *a : *b;
+      const std::string& dir = a ? dirA : dirB;
+      if (csv)
+        rows.push_back({a ? EscapeControls(only.Path) : "", b ? EscapeControls(only.Path) : "",
+                        "", "", "only in " + EscapeControls(dir), "", ""});
+      else
+        text += "Only in " + QuoteFileName(dir) + ": " + QuoteFileName(only.Name) + " (" +
+                std::string(judge.UnitOfPage(static_cast<int>(page))->FileName()) + ")\n";
+      continue;
+    }
+    TEditorState stateA{AllFormats()}, stateB{AllFormats()};
+    if (!OpenTable(stateA, a->Path, QuoteFileName(a->Path), false) ||
+        !OpenTable(stateB, b->Path, QuoteFileName(b->Path), false))
+      return kTrouble;
+    std::string mismatch;
+    const auto differences = CompareOpened(stateA, a->Path, stateB, b->Path, mismatch);
+    if (!differences) {
+      // Two layouts of one table differ as a whole.
+      different = true;
+      if (csv)
+        rows.push_back({EscapeControls(a->Path), EscapeControls(b->Path), "", "",
+                        "not the same layout", "", ""});
+      else
+        text += "Layouts differ: " + mismatch + "\n";
+      continue;
+    }
+    if (differences->empty()) continue;
+    different = true;
+    if (o.quiet) {
+      text += "Tables " + QuoteFileName(a->Path) + " and " + QuoteFileName(b->Path) + " differ\n";
+      continue;
+    }
+    if (csv) {
+      // Each row of the pair after the two files.
+      for (auto& part : DiffCsvRows(*differences, o, a->Path, b->Path)) {
+        std::vector<std::string> row = {EscapeControls(a->Path), EscapeControls(b->Path)};
+        row.insert(row.end(), part.begin(), part.end());
+        rows.push_back(std::move(row));
+      }
+    } else {
+      text += "diff " + QuoteFileName(a->Path) + " " + QuoteFileName(b->Path) + "\n" +
+              DiffText(*differences, o, a->Path, b->Path);
+    }
+  }
+  if (csv && rows.size() > 1) text = WriteRowsText(rows, GridFormat::Csv, GridEncoding::Gbk);
+  WriteOutput(std::nullopt, text);
+  return different ? kDifferent : kSame;
+}
+
 int Diff(const Options& o) {
   const std::string& fileA = o.positional[0];
   const std::string& fileB = o.positional[1];
   try {
+    const bool folderA = IsFolder(fileA), folderB = IsFolder(fileB);
+    if (folderA && folderB) return DiffFolders(o);
+    if (folderA != folderB) {
+      Say("cannot compare " + QuoteFileName(folderA ? fileA : fileB) + ", a folder, with " +
+          QuoteFileName(folderA ? fileB : fileA) + ", a file: give two tables or two folders");
+      return kTrouble;
+    }
     TEditorState a{AllFormats()};
     TEditorState b{AllFormats()};
     if (!OpenTable(a, fileA, QuoteFileName(fileA), false) ||
         !OpenTable(b, fileB, QuoteFileName(fileB), false))
       return kTrouble;
-    std::vector<TableDifference> differences;
-    try {
-      differences = DiffTables(a, a.ActivePageIndex, b, b.ActivePageIndex);
-    } catch (const TableMismatch&) {
-      auto describe = [](const std::string& file, const TEditorState& state) {
-        const std::optional<ShownTable> shown = ShownTableOf(state, state.ActivePageIndex);
-        return QuoteFileName(file) + " (" +
-               (shown ? std::string(shown->Table) + ", layout " + std::string(shown->LayoutName)
-                      : std::string("no table")) +
-               ")";
-      };
-      Say("cannot compare " + describe(fileA, a) + " with " + describe(fileB, b) +
-          ": not the same table and layout");
+    std::string mismatch;
+    const auto differences = CompareOpened(a, fileA, b, fileB, mismatch);
+    if (!differences) {
+      Say("cannot compare " + mismatch + ": not the same table and layout");
       return kTrouble;
     }
-    if (!o.quiet) WriteOutput(std::nullopt, DiffText(differences, o, fileA, fileB));
-    return differences.empty() ? kSame : kDifferent;
+    if (!o.quiet) WriteOutput(std::nullopt, DiffText(*differences, o, fileA, fileB));
+    return differences->empty() ? kSame : kDifferent;
   } catch (const OtError& e) {
     Say(e.what());
     return kTrouble;
@@ -598,6 +736,132 @@ int Diff(const Options& o) {
     Say("not enough memory for this command; nothing was written");
     return kTrouble;
   }
+}
+
+// A finding of check: kind "reference", "note" or "skipped".
+struct Finding {
+  std::string File;
+  std::string Kind;
+  std::string Record, Column, Title, Value;
+  std::string Detail;  // UTF-8
+};
+
+// Why a folder's file was left out, in a line of its own.
+std::string SkipReason(const TEditorState& state, const FolderFile& file) {
+  switch (file.Skip) {
+    case FolderSkip::None:
+      break;
+    case FolderSkip::NotTable:
+    case FolderSkip::SizeNotTable:
+      return "not a table: " + RefusalReason(state, file.Path);
+    case FolderSkip::TooLarge:
+      return "larger than any table this editor opens";
+    case FolderSkip::Unreadable:
+      return "cannot read it: " + file.Detail;
+    case FolderSkip::PageTaken:
+      return "a second " + std::string(state.UnitOfPage(file.Page)->FileName()) + " table; " +
+             QuoteFileName(file.Detail) + " is checked";
+  }
+  return {};
+}
+
+// Opens a set of tables together (one folder's, or the files named) and adds what check
+// reports of them; false when a table could not be opened.
+bool CheckTables(const std::vector<FolderFile>& tables, std::vector<Finding>& findings) {
+  TEditorState state{AllFormats()};
+  bool opened = true;
+  std::array<std::string, kPageCount> fileOfPage;
+  for (const FolderFile& file : tables) {
+    if (!OpenTable(state, file.Path, {}, false)) {
+      opened = false;
+      continue;
+    }
+    fileOfPage[static_cast<size_t>(state.ActivePageIndex)] = file.Path;
+    if (!state.OpenNotice.empty())
+      findings.push_back({file.Path, "note", "", "", "", "", state.OpenNotice});
+  }
+  for (const DanglingReference& d : DanglingReferences(state)) {
+    const StringGrid& grid = *state.GridOfPage(d.Cell.Page);
+    const std::string target = std::string(state.UnitOfPage(d.TargetPage)->FileName());
+    findings.push_back({fileOfPage[static_cast<size_t>(d.Cell.Page)], "reference",
+                        Cp936ToUtf8Lossy(grid.Cells(0, d.Cell.Row)), std::to_string(d.Cell.Col),
+                        Cp936ToUtf8Lossy(grid.Cells(d.Cell.Col, 0)), std::to_string(d.Value),
+                        "names no record of " + target + " (" +
+                            QuoteFileName(fileOfPage[static_cast<size_t>(d.TargetPage)]) + ")"});
+  }
+  return opened;
+}
+
+// The tables of folders and files checked: exit 0 nothing found, 1 found, 2 trouble.
+int Check(const Options& o) {
+  const bool csv = o.formatName == std::optional<std::string>("csv");
+  std::vector<Finding> findings;
+  bool trouble = false;
+  try {
+    const TEditorState judge{AllFormats()};
+    std::vector<FolderFile> named;  // the files named, checked together
+    for (const std::string& path : o.positional) {
+      if (IsFolder(path)) {
+        const FolderScan scan = ScanFolder(judge, path);
+        trouble |= !CheckTables(scan.Tables, findings);
+        for (const FolderFile& f : scan.Skipped)
+          findings.push_back({f.Path, "skipped", "", "", "", "", SkipReason(judge, f)});
+        continue;
+      }
+      FolderFile file{path, path};
+      const FileProbe probe = ProbeFile(path);
+      const std::optional<Recognition> row =
+          probe.Size < 0 ? std::nullopt : judge.Recognise(ExtractFileExt(path), probe.Size);
+      if (!row) {
+        // Open says why, on stderr, as every command does of a file it refuses.
+        TEditorState state{AllFormats()};
+        OpenTable(state, path, {}, false);
+        trouble = true;
+        continue;
+      }
+      file.Page = row->Page;
+      const auto taken = std::find_if(named.begin(), named.end(),
+                                      [&](const FolderFile& f) { return f.Page == file.Page; });
+      if (taken != named.end()) {
+        file.Skip = FolderSkip::PageTaken;
+        file.Detail = taken->Path;
+        findings.push_back({file.Path, "skipped", "", "", "", "", SkipReason(judge, file)});
+      } else {
+        named.push_back(file);
+      }
+    }
+    if (!named.empty()) trouble |= !CheckTables(named, findings);
+  } catch (const OtError& e) {
+    Say(e.what());
+    return kTrouble;
+  } catch (const std::bad_alloc&) {
+    Say("not enough memory for this command");
+    return kTrouble;
+  }
+  GridRows rows;
+  std::string text;
+  if (csv) rows.push_back({"file", "kind", "record", "column", "title", "value", "detail"});
+  bool found = false;
+  for (const Finding& f : findings) {
+    found |= f.Kind != "skipped";
+    if (csv) {
+      rows.push_back({EscapeControls(f.File), f.Kind, f.Record, f.Column, f.Title, f.Value,
+                      EscapeControls(f.Detail)});
+    } else if (f.Kind == "reference") {
+      text += QuoteFileName(f.File) + ": record " + f.Record + ", column " + f.Column + " (" +
+              f.Title + "): " + f.Value + " " + EscapeControls(f.Detail) + "\n";
+    } else {
+      text += QuoteFileName(f.File) + ": " + f.Kind + ": " + EscapeControls(f.Detail) + "\n";
+    }
+  }
+  if (csv && !findings.empty()) text = WriteRowsText(rows, GridFormat::Csv, GridEncoding::Gbk);
+  try {
+    WriteOutput(std::nullopt, text);
+  } catch (const OtError& e) {
+    Say(e.what());
+    return kTrouble;
+  }
+  return trouble ? kTrouble : found ? kDifferent : kSame;
 }
 
 // "1 cell", "2 cells".
@@ -752,6 +1016,7 @@ int Apply(TEditorState& state, const Options& o) {
 int Run(const Options& o) {
   if (o.command == "diff") return Diff(o);
   if (o.command == "merge") return Merge(o);
+  if (o.command == "check") return Check(o);
   if (o.command == "textconv") {
     try {
       return Textconv(o);
@@ -915,7 +1180,7 @@ int main(int argc, char** argv) {
     return kDone;
   };
   if (o.formatName) {
-    if (o.command == "diff") {
+    if (o.command == "diff" || o.command == "check") {
       if (*o.formatName != "text" && *o.formatName != "csv")
         return Usage("--format takes text or csv");
     } else if (*o.formatName == "csv") {
@@ -951,6 +1216,9 @@ int main(int argc, char** argv) {
     if (o.out) return Usage("diff writes to standard output; it takes no -o");
   } else if (o.command == "merge") {
     check = need(3, true);
+  } else if (o.command == "check") {
+    if (o.positional.empty()) return Usage("check takes at least one folder or file");
+    if (o.out) return Usage("check writes to standard output; it takes no -o");
   } else if (o.command == "textconv") {
     check = need(1, false);
     if (o.out) return Usage("textconv writes to standard output; it takes no -o");
