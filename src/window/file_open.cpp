@@ -77,7 +77,7 @@ bool FileDropOpener::eventFilter(QObject* watched, QEvent* event) {
         return true;
       }
       drop->acceptProposedAction();
-      form_->openFile(file);
+      form_->openPath(file);
       return true;
     }
     default:

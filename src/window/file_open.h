@@ -25,6 +25,7 @@ class OneShotOpenPort : public WindowPort {
   std::optional<int> AskRow(int current, int last) override {
     return inner_.AskRow(current, last);
   }
+  std::optional<std::string> ChooseFolder() override { return inner_.ChooseFolder(); }
 
  private:
   WindowPort& inner_;
@@ -33,7 +34,7 @@ class OneShotOpenPort : public WindowPort {
 };
 
 // Watches the window for dragged files: a drag that carries a local file is accepted, and
-// the first local file of a drop is opened.
+// the first local file of a drop is opened (a folder: every table in it).
 class FileDropOpener : public QObject {
  public:
   explicit FileDropOpener(TMainForm* form);

@@ -131,6 +131,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
                    ? QStringLiteral("对方文件: %1").arg(Decode(ot::CellText(*compare_, col, other)))
                    : QStringLiteral("对方文件没有这一行");
       }
+      if (const ReferenceNote note = referenceOf(col, row); !note.tip.isEmpty()) return note.tip;
       if (!toolTip_.isEmpty()) return toolTip_;
       return {};
     }
@@ -140,6 +141,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
       const ot::StoreKind kind = storeOf(col, row).Kind;
       if (kind != ot::StoreKind::AsTyped) return markBackground(kind);
       if (differsFromCompared(col, row)) return compareMarkColor();
+      if (referenceOf(col, row).dangling) return danglingColor();
       return {};
     }
     case Qt::ForegroundRole: {
@@ -271,6 +273,15 @@ void GridModel::alignCompare() {
   else
     compareRows_ = ot::RowAlignment::ByPosition(*grid_, *compare_);
 }
+
+GridModel::ReferenceNote GridModel::referenceOf(int col, int row) const {
+  // Only the columns whose fields name another table's records are asked about.
+  const ot::Field* field = fieldOf(col);
+  if (!references_ || !field || field->References < 0 || row < 1) return {};
+  return references_(col, row);
+}
+
+QColor GridModel::danglingColor() { return QColor(0xd8, 0xc8, 0xf0); }
 
 QColor GridModel::compareMarkColor() { return QColor(0xff, 0xe4, 0x8a); }
 

@@ -66,8 +66,23 @@ class GridModel : public QAbstractTableModel {
   QString fixedReason(int col) const;
   // How Save stores core cell (col, row); AsTyped outside the fields' cells.
   ot::CellStore storeOf(int col, int row) const;
-  // Whether core cell (col, row) is drawn marked (refused or stored differently).
-  bool isMarked(int col, int row) const { return storeOf(col, row).Kind != ot::StoreKind::AsTyped; }
+  // Whether core cell (col, row) is drawn marked (refused, stored differently, or naming a
+  // record the open table it names does not hold).
+  bool isMarked(int col, int row) const {
+    return storeOf(col, row).Kind != ot::StoreKind::AsTyped || referenceOf(col, row).dangling;
+  }
+
+  // What a cell whose field names a record of another table says: the record named, or that
+  // there is none (dangling: it is marked); an empty tip for other cells.
+  struct ReferenceNote {
+    QString tip;
+    bool dangling = false;
+  };
+  using ReferenceSource = std::function<ReferenceNote(int col, int row)>;
+  void setReferenceSource(ReferenceSource source) { references_ = std::move(source); }
+  ReferenceNote referenceOf(int col, int row) const;
+  // The background of a value naming no record.
+  static QColor danglingColor();
 
   // Shows the core grid as it stands after a command: resets the model when the grid's size
   // changed (reshaped() follows), else repaints every cell, and the titles if they changed.
@@ -174,4 +189,5 @@ class GridModel : public QAbstractTableModel {
   };
   std::vector<Title> titles_;
   bool titlesChanged();
+  ReferenceSource references_;
 };

@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     // A file named on the command line opens once the window is up, so that its messages
     // stand over the window.
     const QString file = FileArgument(args);
-    if (!file.isEmpty()) QTimer::singleShot(0, &form, [&form, file] { form.openFile(file); });
+    if (!file.isEmpty()) QTimer::singleShot(0, &form, [&form, file] { form.openPath(file); });
     return app.exec();
   } catch (const std::exception& e) {
     OtApplication::ShowStandardError(QString::fromUtf8(e.what()));

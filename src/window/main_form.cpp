@@ -265,6 +265,12 @@ void TMainForm::buildActions() {
     addAction(a);
     return a;
   };
+  // A client folder: every table of a folder at once, and every changed page saved at once.
+  plain(file, "OpenFolder1", QStringLiteral("Open Folder…"), &TMainForm::OpenFolderClick,
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)});
+  plain(file, "SaveAll1", QStringLiteral("Save All"), &TMainForm::SaveAllClick,
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)});
+  file->addSeparator();
   plain(file, "ExportCsv1", QStringLiteral("Export Grid as CSV..."), &TMainForm::exportCsv);
   plain(file, "ImportCsv1", QStringLiteral("Import Grid from CSV..."), &TMainForm::importCsv);
   file->addSeparator();
@@ -753,6 +759,32 @@ ot::ReplaceAnswer TMainForm::confirmReplace(int page) {
 
 void TMainForm::closeEvent(QCloseEvent* event) {
   commitPendingEdits();
+  // Several pages with unsaved changes: one question for all of them first.
+  QStringList modified;
+  for (int page = 0; page < ot::kPageCount; ++page)
+    if (isPageModified(page)) modified << pageC_->tabText(page);
+  if (modified.size() > 1) {
+    switch (port().Ask(QStringLiteral("%1 个表格有未保存的修改: %2")
+                           .arg(modified.size())
+                           .arg(modified.join(QStringLiteral(", "))),
+                       {QStringLiteral("全部保存"), QStringLiteral("逐个决定"),
+                        QStringLiteral("全部放弃"), QStringLiteral("取消")})) {
+      case 0:
+        if (saveAll())
+          event->accept();
+        else
+          event->ignore();
+        return;
+      case 1:
+        break;
+      case 2:
+        event->accept();
+        return;
+      default:
+        event->ignore();
+        return;
+    }
+  }
   for (int page = 0; page < ot::kPageCount; ++page) {
     if (!settleUnsaved(page)) {
       event->ignore();

@@ -49,6 +49,15 @@ class TMainForm : public QMainWindow {
   // Opens PATH exactly as Open does once its dialog has chosen PATH, a relative PATH made
   // absolute first (file_open.cpp).
   void openFile(const QString& path);
+  // Opens every table of a folder onto its page, each as openFile opens it, then one note
+  // names the files left out (workspace.cpp).
+  void openFolder(const QString& path);
+  // A folder as openFolder, anything else as openFile: a name given on the command line or
+  // dropped onto the window.
+  void openPath(const QString& path);
+  // Writes every page with unsaved changes to its own file, all or nothing at the conversion
+  // step (workspace.cpp); true when nothing is left unsaved.
+  bool saveAll();
   // Grabs every page into DIR/NN-caption.png; false when a file cannot be written.
   bool saveScreenshots(const QString& dir);
 
@@ -67,6 +76,8 @@ class TMainForm : public QMainWindow {
 
  public slots:
   void OpenBtnClick();
+  void OpenFolderClick();
+  void SaveAllClick();
   void SaveBtnClick();
   void ExportBtnClick();
   void About1Click();

@@ -128,3 +128,10 @@ std::optional<int> QtUserPort::AskRow(int current, int last) {
   if (box.exec() != QDialog::Accepted) return std::nullopt;
   return box.intValue();
 }
+
+std::optional<std::string> QtUserPort::ChooseFolder() {
+  const QString folder = QFileDialog::getExistingDirectory(parent_, QStringLiteral("打开文件夹"), lastDir_);
+  if (folder.isEmpty()) return std::nullopt;
+  lastDir_ = folder;
+  return QFile::encodeName(folder).toStdString();
+}

@@ -39,6 +39,8 @@ class WindowPort : public ot::UserPort {
   virtual UnsavedAnswer AskUnsaved(const QString& table) = 0;
   // Asks for a row number from 1 to last (Go to row); nullopt when cancelled.
   virtual std::optional<int> AskRow(int current, int last) = 0;
+  // The folder dialog of Open Folder; nullopt when cancelled or where there is none.
+  virtual std::optional<std::string> ChooseFolder() { return std::nullopt; }
 };
 
 class QtUserPort : public WindowPort {
@@ -50,6 +52,7 @@ class QtUserPort : public WindowPort {
   void ShowError(const QString& text) override;
   UnsavedAnswer AskUnsaved(const QString& table) override;
   std::optional<int> AskRow(int current, int last) override;
+  std::optional<std::string> ChooseFolder() override;
 
  private:
   QWidget* parent_;

@@ -35,6 +35,7 @@
 #include "window/grid_history.h"
 #include "window/grid_model.h"
 #include "window/named.h"
+#include "window/reference_tips.h"
 #include "window/texts.h"
 
 namespace {
@@ -139,6 +140,8 @@ bool TablePage::editable() const { return model()->editable(); }
 void TablePage::buildGrid() {
   const PageDesign& design = PageDesignOf(page_);
   auto* model = new GridModel(state_.GridOfPage(page_), design.editable, this);
+  model->setReferenceSource(
+      [this](int col, int row) { return ReferenceNoteOf(state_, page_, col, row); });
   view_ = Named(new GridView(model, design.widths, this), design.grid);
   view_->setSelectionBehavior(QAbstractItemView::SelectItems);
   view_->setSelectionMode(design.rangeSelection ? QAbstractItemView::ExtendedSelection

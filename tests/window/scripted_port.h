@@ -24,6 +24,7 @@ class ScriptedWindowPort : public WindowPort {
   std::vector<DialogChoice> choices;  // one per file dialog, beside `dialogs`
   std::vector<std::pair<QString, QStringList>> questions;  // text and buttons
   std::deque<int> questionAnswers;  // -1 (closed) once they run out
+  std::deque<std::optional<std::string>> folderAnswers;  // the folder dialogs, in order
 
   std::optional<std::string> ChooseFileAs(ot::FileDialog dialog, const DialogChoice& choice) override {
     dialogs.push_back(dialog);
@@ -49,6 +50,12 @@ class ScriptedWindowPort : public WindowPort {
     if (unsavedAnswers.empty()) return UnsavedAnswer::Cancel;
     const UnsavedAnswer answer = unsavedAnswers.front();
     unsavedAnswers.pop_front();
+    return answer;
+  }
+  std::optional<std::string> ChooseFolder() override {
+    if (folderAnswers.empty()) return std::nullopt;
+    auto answer = folderAnswers.front();
+    folderAnswers.pop_front();
     return answer;
   }
   std::optional<int> AskRow(int, int) override {

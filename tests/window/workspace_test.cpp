@@ -1,0 +1,198 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A client folder in the window: every table opened onto its page, one note of the files left
+// out, and Save All writing exactly the pages changed, or nothing.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QFileInfo>
+#include <QStatusBar>
+
+#include "formats/formats.h"
+#include "frame/commands.h"
+#include "frame/cp936.h"
+#include "support/client_folder.h"
+#include "window/grid_model.h"
+#include "window_fixture.h"
+
+namespace {
+
+using wintest::U;
+using wintest::Window;
+
+// A page's grid as the window's cells (UTF-8), title row first.
+wintest::Cells GridCells(const ot::StringGrid& grid) {
+  wintest::Cells cells;
+  for (int r = 0; r < grid.RowCount(); ++r) {
+    std::vector<QString> row;
+    for (int c = 0; c < grid.ColCount(); ++c)
+      row.push_back(QString::fromStdString(ot::Cp936ToUtf8Lossy(grid.Cells(c, r))));
+    cells.push_back(std::move(row));
+  }
+  return cells;
+}
+
+// A client folder of every table, a second gate table and a file that is no table.
+struct FolderWindow : ::testing::Test {
+  ottest::TempDir dir;
+  std::map<int, ottest::TableImage> images;
+  Window w;
+  void SetUp() override {
+    images = ottest::WriteClientFolder(dir.Path(), 3);
+    ottest::WriteFile(dir.File("Gate_old.bmd"), ottest::ReadFile(dir.File("Gate.bmd")));
+    ottest::WriteFile(dir.File("readme.txt"), "notes");
+  }
+  std::string FileOf(int page) { return dir.File(images.at(page).file->fileName); }
+  void Edit(int page, int col, int row, const std::string& text) {
+    TablePage* p = w.form.tablePage(page);
+    const ot::StringGrid& grid = *w.form.state().GridOfPage(page);
+    p->pushChanges({{col, row, std::string(grid.Cells(col, row)), text}}, U("测试"));
+  }
+};
+
+TEST_F(FolderWindow, EveryTableOpensOntoItsPageAndOneNoteListsTheRest) {
+  w.form.openPath(QString::fromStdString(dir.Path()));
+  for (const auto& [page, image] : images) {
+    SCOPED_TRACE(image.file->label);
+    ot::TEditorState alone{ot::AllFormats()};
+    ot::OpenImage(alone, image.file->fileName,
+                  [&] { const std::string s = ottest::ReadFile(FileOf(page)); return std::vector<uint8_t>(s.begin(), s.end()); }());
+    EXPECT_EQ(GridCells(*w.form.state().GridOfPage(page)), GridCells(*alone.GridOfPage(page)));
+    EXPECT_EQ(w.form.tablePage(page)->file(), QString::fromStdString(FileOf(page)));
+    EXPECT_FALSE(w.form.isPageModified(page));
+  }
+  ASSERT_EQ(w.port.messages.size(), 1u);
+  const std::string& note = w.port.messages[0].text;
+  EXPECT_NE(note.find("Gate_old.bmd: 与 Gate.bmd 同为 Gate.bmd 表格, 已打开 Gate.bmd"), std::string::npos) << note;
+  EXPECT_NE(note.find("readme.txt: 不是表格文件"), std::string::npos) << note;
+  EXPECT_EQ(std::count(note.begin(), note.end(), '\n'), 2) << note;
+  EXPECT_EQ(w.StatusMessage(), U("打开了 9 个表格, 跳过 2 个文件"));
+  EXPECT_TRUE(w.port.errors.empty());
+}
+
+TEST_F(FolderWindow, AFolderThatCannotBeReadIsSaidOnce) {
+  w.form.openFolder(QString::fromStdString(dir.File("missing")));
+  EXPECT_EQ(w.port.errors.size(), 1u);
+  EXPECT_TRUE(w.port.messages.empty());
+}
+
+TEST_F(FolderWindow, SaveAllWritesExactlyThePagesChanged) {
+  w.form.openFolder(QString::fromStdString(dir.Path()));
+  w.port.messages.clear();
+  const std::map<int, std::tuple<int, int, std::string>> edits = {
+      {ot::kGatePage, {2, 5, "77"}}, {ot::kMovereqPage, {5, 3, "1234"}}, {ot::kSkillPage, {3, 2, "9"}}};
+  std::map<std::string, std::string> before;
+  for (const std::string& name : dir.Entries()) before[name] = ottest::ReadFile(dir.File(name));
+  for (const auto& [page, edit] : edits) Edit(page, std::get<0>(edit), std::get<1>(edit), std::get<2>(edit));
+  // What ot-table apply writes of each changed page, from the file and the page's cells.
+  ottest::TempDir cli;
+  std::map<std::string, std::string> expected = before;
+  for (const auto& [page, edit] : edits) {
+    ottest::WriteFile(cli.File(images.at(page).file->fileName), before.at(images.at(page).file->fileName));
+    expected[images.at(page).file->fileName] =
+        wintest::ApplyThroughCli(cli, cli.File(images.at(page).file->fileName),
+                                 GridCells(*w.form.state().GridOfPage(page)));
+  }
+  w.Find<QAction>("SaveAll1")->trigger();
+  EXPECT_TRUE(w.port.errors.empty());
+  std::map<std::string, std::string> after;
+  for (const std::string& name : dir.Entries()) after[name] = ottest::ReadFile(dir.File(name));
+  EXPECT_EQ(after, expected);
+  for (const auto& [page, edit] : edits) EXPECT_FALSE(w.form.isPageModified(page));
+  EXPECT_TRUE(w.StatusMessage().startsWith(U("已保存 3 个文件: "))) << w.StatusMessage().toStdString();
+}
+
+TEST_F(FolderWindow, ARefusedNumberOnOnePageWritesNone) {
+  w.form.openFolder(QString::fromStdString(dir.Path()));
+  w.port.messages.clear();
+  std::map<std::string, std::string> before;
+  for (const std::string& name : dir.Entries()) before[name] = ottest::ReadFile(dir.File(name));
+  Edit(ot::kGatePage, 2, 5, "77");
+  Edit(ot::kMovereqPage, 4, 7, "abc");
+  w.Find<QAction>("SaveAll1")->trigger();
+  std::map<std::string, std::string> after;
+  for (const std::string& name : dir.Entries()) after[name] = ottest::ReadFile(dir.File(name));
+  EXPECT_EQ(after, before);
+  ASSERT_EQ(w.port.messages.size(), 1u);
+  EXPECT_NE(w.port.messages[0].text.find("Movereq.bmd: 'abc' is not a valid integer value (第 7 行第 4 列)"),
+            std::string::npos)
+      << w.port.messages[0].text;
+  EXPECT_TRUE(w.form.isPageModified(ot::kGatePage));
+  EXPECT_EQ(w.pages()->currentIndex(), ot::kMovereqPage);
+}
+
+TEST_F(FolderWindow, TheCloseGuardOffersSaveAll) {
+  w.form.openFolder(QString::fromStdString(dir.Path()));
+  Edit(ot::kGatePage, 2, 5, "77");
+  Edit(ot::kSkillPage, 3, 2, "9");
+  w.port.questionAnswers = {0};  // 全部保存
+  EXPECT_TRUE(w.form.close());
+  ASSERT_EQ(w.port.questions.size(), 1u);
+  EXPECT_EQ(w.port.questions[0].second.first(), U("全部保存"));
+  EXPECT_NE(ottest::ReadFile(dir.File("Gate.bmd")), ottest::ReadFile(dir.File("Gate_old.bmd")));
+  EXPECT_FALSE(w.form.isPageModified(ot::kSkillPage));
+}
+
+// The gate numbers of the move requests: the gate record each names as its tooltip, or a mark
+// where it names none, as gate tables are opened.
+TEST(WindowReferences, TooltipsAndMarksFollowTheGateTableOpen) {
+  constexpr int kGateNo = 6;
+  ottest::TempDir dir;
+  Window w;
+  ottest::TableImage moves = ottest::CleanTable(ottest::LayoutWithRecords(ot::kMovereqPage, 36), 2);
+  ottest::SetGateNumber(moves, 4, 150);  // row 5
+  ottest::SetGateNumber(moves, 9, 300);  // row 10
+  ottest::WriteFile(dir.File("Movereq.bmd"), moves.Stored());
+  const ottest::TableImage small = ottest::CleanTable(ottest::LayoutWithRecords(ot::kGatePage, 100), 3);
+  const ottest::TableImage large = ottest::CleanTable(ottest::LayoutWithRecords(ot::kGatePage, 256), 4);
+  ottest::WriteFile(dir.File("Gate.bmd"), small.Stored());
+  ottest::WriteFile(dir.File("Gate2304.bmd"), large.Stored());
+  w.form.openFile(QString::fromStdString(dir.File("Movereq.bmd")));
+  GridModel* m = w.form.tablePage(ot::kMovereqPage)->model();
+  auto tip = [&](int row) { return m->data(m->cellIndex(kGateNo, row), Qt::ToolTipRole).toString(); };
+  // Gate 3 as its record line: the grid's cells of row 4.
+  auto gateLine = [&](int row) {
+    const ot::StringGrid& g = w.form.state().GateStrGrid;
+    QString line = U("Gate.bmd 编号 ") + QString::fromStdString(std::string(g.Cells(0, row))) + u':';
+    const char* titles[] = {"标记", "地图号", "范围坐标X1", "范围坐标Y1", "范围坐标X2",
+                            "范围坐标Y2", "目标门号", "方向", "等级限制"};
+    for (int c = 1; c <= 9; ++c)
+      line += (c > 1 ? U(", ") : U(" ")) + U(titles[c - 1]) + u' ' +
+              QString::fromStdString(std::string(g.Cells(c, row)));
+    return line;
+  };
+  struct Case {
+    const char* open;  // a gate file opened before the row is looked at; nullptr: none
+    int row;
+    QString tip;  // empty: the gate line of gateRow
+    int gateRow;
+    bool marked;
+  } cases[] = {
+      {nullptr, 5, U("没有打开 Gate.bmd, 无法显示编号为 150 的记录"), 0, false},
+      {nullptr, 4, U("没有打开 Gate.bmd, 无法显示编号为 3 的记录"), 0, false},
+      {"Gate.bmd", 4, {}, 4, false},
+      {nullptr, 5, U("没有编号为 150 的门记录"), 0, true},
+      {nullptr, 10, U("没有编号为 300 的门记录"), 0, true},
+      {"Gate2304.bmd", 5, {}, 151, false},
+      {nullptr, 10, U("没有编号为 300 的门记录"), 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.open ? c.open : "-") + " row " + std::to_string(c.row));
+    if (c.open) {
+      w.form.openFile(QString::fromStdString(dir.File(c.open)));
+      w.ShowPage(ot::kMovereqPage);
+    }
+    EXPECT_EQ(tip(c.row), c.tip.isEmpty() ? gateLine(c.gateRow) : c.tip);
+    EXPECT_EQ(m->isMarked(kGateNo, c.row), c.marked);
+  }
+  // F8 visits the marks: the one value naming no gate.
+  w.form.tablePage(ot::kMovereqPage)->showCell(1, 1);
+  w.Find<QAction>("NextMark1")->trigger();
+  EXPECT_EQ(w.form.tablePage(ot::kMovereqPage)->currentCell(), (ot::CellPos{kGateNo, 10}));
+  // An edit mends it.
+  w.form.tablePage(ot::kMovereqPage)->pushChanges({{kGateNo, 10, "300", "7"}}, U("测试"));
+  EXPECT_FALSE(m->isMarked(kGateNo, 10));
+  EXPECT_EQ(tip(10), gateLine(8));
+}
+
+}  // namespace
