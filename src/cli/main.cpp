@@ -996,12 +996,17 @@ int Apply(TEditorState& state, const Options& o) {
   if (SaveBtnClick(state, port) != SaveOutcome::Saved) return refused;
   // What the save changed: the file as read against the bytes about to be written, both
   // opened as Open opens them.
-  TEditorState before{AllFormats()};
-  TEditorState after{AllFormats()};
-  if (!OpenTable(before, file, {}, false)) return refused;
-  OpenImage(after, file, std::vector<uint8_t>(port.Kept.begin(), port.Kept.end()));
-  const std::vector<TableDifference> differences =
-      DiffTables(before, before.ActivePageIndex, after, after.ActivePageIndex);
+  // A save that gives back the file's own bytes changed nothing; only when it did are both
+  // versions opened, which on the largest message file holds two more grids of it.
+  std::vector<TableDifference> differences;
+  const std::vector<uint8_t> original = FileBytes(file);
+  if (std::string_view(reinterpret_cast<const char*>(original.data()), original.size()) != port.Kept) {
+    TEditorState before{AllFormats()};
+    TEditorState after{AllFormats()};
+    if (!OpenTable(before, file, {}, false)) return refused;
+    OpenImage(after, file, std::vector<uint8_t>(port.Kept.begin(), port.Kept.end()));
+    differences = DiffTables(before, before.ActivePageIndex, after, after.ActivePageIndex);
+  }
   nameStored();
   if (o.dryRun) {
     if (!o.quiet) WriteOutput(std::nullopt, DiffText(differences, o, file, o.positional[1]));
