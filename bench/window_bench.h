@@ -25,6 +25,9 @@ class BenchPort : public WindowPort {
   // A question would mean a changed page, which is dropped.
   UnsavedAnswer AskUnsaved(const QString&) override { return UnsavedAnswer::Discard; }
   std::optional<int> AskRow(int, int) override { return std::nullopt; }
+  std::optional<std::pair<QString, QString>> AskSeries(const QString&, bool) override {
+    return std::nullopt;
+  }
 };
 
 // The application of ot-bench, made on first use: the editor's own, so that the window is

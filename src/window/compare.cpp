@@ -123,6 +123,7 @@ void TMainForm::stepToDifference(bool forward) {
 
 void TMainForm::updateCompareStatus() {
   if (!compareStatus_) return;
+  updateCompareDock();
   const int page = activeGridPage();
   const ot::TEditorState* other = comparedState(page);
   if (!other) {

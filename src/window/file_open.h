@@ -26,6 +26,9 @@ class OneShotOpenPort : public WindowPort {
     return inner_.AskRow(current, last);
   }
   std::optional<std::string> ChooseFolder() override { return inner_.ChooseFolder(); }
+  std::optional<std::pair<QString, QString>> AskSeries(const QString& start, bool hex) override {
+    return inner_.AskSeries(start, hex);
+  }
 
  private:
   WindowPort& inner_;

@@ -16,6 +16,19 @@ const QString kPlaceholder = QStringLiteral("筛选");
 // Left of a box's text: its border, then the line edit's own margin, so that the text stays
 // where it is when the editor opens over the box.
 constexpr int kTextLeft = 3;
+// The values button at the right end of a box, and the narrowest box that has one.
+constexpr int kButtonWidth = 14;
+constexpr int kButtonMinBox = 36;
+
+QRect ButtonOf(const QRect& box) {
+  if (box.isNull() || box.width() < kButtonMinBox) return {};
+  return QRect(box.right() - kButtonWidth, box.top() + 1, kButtonWidth, box.height() - 2);
+}
+
+// The editor opens over a box's text, its values button left free.
+QRect EditorPlace(const QRect& box) {
+  return box.adjusted(1, 1, ButtonOf(box).isNull() ? -1 : -1 - kButtonWidth, -1);
+}
 
 }  // namespace
 
@@ -49,7 +62,7 @@ void FilterRow::setPlace(int col, const QRect& place) {
   update(place);
   if (col == edited_) {
     if (place.isNull()) closeEditor();
-    else editor_->setGeometry(place.adjusted(1, 1, -1, -1));
+    else editor_->setGeometry(EditorPlace(place));
   }
 }
 
@@ -92,7 +105,7 @@ bool FilterRow::edit(int col) {
   editor_->setText(text(col));
   editor_->selectAll();
   editor_->setToolTip(boxToolTip(col));
-  editor_->setGeometry(place(col).adjusted(1, 1, -1, -1));
+  editor_->setGeometry(EditorPlace(place(col)));
   edited_ = col;
   editor_->show();
   editor_->setFocus(Qt::OtherFocusReason);
@@ -106,6 +119,8 @@ void FilterRow::closeEditor() {
   editor_->hide();
   update(place(col));
 }
+
+QRect FilterRow::buttonOf(const QRect& box) { return ButtonOf(box); }
 
 int FilterRow::boxAt(const QPoint& at) const {
   for (int c = 0; c < columnCount(); ++c)
@@ -133,8 +148,15 @@ void FilterRow::paintEvent(QPaintEvent* event) {
     painter.fillRect(r.left(), r.bottom(), r.width(), 1, border);
     painter.fillRect(r.left(), r.top() + 1, 1, r.height() - 2, border);
     painter.fillRect(r.right(), r.top() + 1, 1, r.height() - 2, border);
+    const QRect button = buttonOf(r);
+    if (!button.isNull()) {
+      painter.fillRect(button, palette.button());
+      painter.fillRect(button.left(), button.top(), 1, button.height(), border);
+      painter.setPen(palette.color(QPalette::ButtonText));
+      painter.drawText(button, Qt::AlignCenter, QStringLiteral("\u25BE"));
+    }
     if (c == edited_) continue;  // the editor shows the text
-    const QRect room = r.adjusted(kTextLeft, 1, -kTextLeft, -1);
+    const QRect room = r.adjusted(kTextLeft, 1, -kTextLeft - (button.isNull() ? 0 : kButtonWidth), -1);
     if (room.width() <= 0) continue;
     painter.save();
     painter.setClipRect(room);
@@ -151,7 +173,13 @@ void FilterRow::paintEvent(QPaintEvent* event) {
 }
 
 void FilterRow::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && edit(boxAt(event->position().toPoint()))) return;
+  const QPoint at = event->position().toPoint();
+  const int col = boxAt(at);
+  if (event->button() == Qt::LeftButton && col >= 0 && buttonOf(place(col)).contains(at)) {
+    emit valuesRequested(col);
+    return;
+  }
+  if (event->button() == Qt::LeftButton && edit(col)) return;
   QWidget::mousePressEvent(event);
 }
 
@@ -166,7 +194,9 @@ bool FilterRow::event(QEvent* event) {
   if (event->type() == QEvent::ToolTip) {
     const auto* help = static_cast<QHelpEvent*>(event);
     const int col = boxAt(help->pos());
-    if (col >= 0 && !boxToolTip(col).isEmpty())
+    if (col >= 0 && buttonOf(place(col)).contains(help->pos()))
+      QToolTip::showText(help->globalPos(), QStringLiteral("按值筛选: 列出这一栏的所有值"), this, buttonOf(place(col)));
+    else if (col >= 0 && !boxToolTip(col).isEmpty())
       QToolTip::showText(help->globalPos(), boxToolTip(col), this, place(col));
     else
       QToolTip::hideText();

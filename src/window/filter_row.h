@@ -44,6 +44,8 @@ class FilterRow : public QWidget {
 
  signals:
   void textChanged(int col);
+  // The button at the right end of column COL's box was pressed: its list of values is asked.
+  void valuesRequested(int col);
   // Return, Escape, or Tab past the last box (Shift+Tab before the first): the editor is done
   // and the focus may go back to the grid.
   void done();
@@ -63,6 +65,8 @@ class FilterRow : public QWidget {
   };
 
   int boxAt(const QPoint& at) const;
+  // The values button of a box (the right end of a box wide enough), or a null rectangle.
+  static QRect buttonOf(const QRect& box);
   // The next shown box after (step 1) or before (step -1) column FROM; -1 when none.
   int nextShown(int from, int step) const;
   void closeEditor();

@@ -41,6 +41,8 @@ FindBar::FindBar(QWidget* parent) : QWidget(parent) {
   replace_ = box("ReplaceEdit", QStringLiteral("替换为"));
   matchCase_ = Named(new QCheckBox(QStringLiteral("区分大小写"), this), "MatchCaseBox");
   wholeCell_ = Named(new QCheckBox(QStringLiteral("整个单元格"), this), "WholeCellBox");
+  regex_ = Named(new QCheckBox(QStringLiteral("正则表达式"), this), "RegexBox");
+  regex_->setToolTip(QStringLiteral("查找的文字是正则表达式 (只用于查找, 不用于替换)"));
   auto button = [this, lines](const char* name, const QString& caption, int row, int col,
                               auto signal) {
     auto* b = Named(new QPushButton(caption, this), name);
@@ -53,6 +55,10 @@ FindBar::FindBar(QWidget* parent) : QWidget(parent) {
   button("FindNextBtn", QStringLiteral("下一个"), 0, 2, [this] { emit findRequested(true); });
   lines->addWidget(matchCase_, 0, 3);
   lines->addWidget(wholeCell_, 0, 4);
+  lines->addWidget(regex_, 0, 5);
+  button("FindAllBtn", QStringLiteral("全部查找"), 0, 6, [this] { emit findAllRequested(); });
+  count_ = Named(new QLabel(this), "MatchCountLabel");
+  lines->addWidget(count_, 0, 7);
   lines->addWidget(replace_, 1, 0);
   button("ReplaceBtn", QStringLiteral("替换"), 1, 1, [this] { emit replaceRequested(); });
   button("ReplaceAllBtn", QStringLiteral("全部替换"), 1, 2, [this] { emit replaceAllRequested(); });
@@ -61,13 +67,25 @@ FindBar::FindBar(QWidget* parent) : QWidget(parent) {
   close->setToolTip(QStringLiteral("关闭 (Esc)"));
   close->setAutoRaise(true);
   connect(close, &QToolButton::clicked, this, &QWidget::hide);
-  lines->addWidget(close, 0, 5, Qt::AlignRight);
+  lines->addWidget(close, 0, 8, Qt::AlignRight);
   scope_ = Named(new QLabel(this), "FindScopeLabel");
-  lines->addWidget(scope_, 1, 3, 1, 3);
+  lines->addWidget(scope_, 1, 3, 1, 6);
   lines->setColumnStretch(0, 1);
   find_->installEventFilter(this);
   connect(find_, &QLineEdit::returnPressed, this, [this] { emit findRequested(true); });
   connect(replace_, &QLineEdit::returnPressed, this, [this] { emit replaceRequested(); });
+  connect(find_, &QLineEdit::textChanged, this, &FindBar::criteriaChanged);
+  for (QCheckBox* option : {matchCase_, wholeCell_, regex_})
+    connect(option, &QCheckBox::toggled, this, &FindBar::criteriaChanged);
+}
+
+bool FindBar::regex() const { return regex_->isChecked(); }
+
+void FindBar::setMatchCount(int count) {
+  count_->setText(count == -2  ? QString()
+                  : count < 0  ? QStringLiteral("正则表达式有误")
+                  : count == 0 ? QStringLiteral("没有找到")
+                               : QStringLiteral("%1 处").arg(count));
 }
 
 void FindBar::setShownRows(int shown, int records) {

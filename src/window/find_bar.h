@@ -20,6 +20,11 @@ class FindBar : public QWidget {
   QString findText() const;
   QString replaceText() const;
   ot::SearchOptions options() const;
+  // Whether the text is a regular expression (QRegularExpression's syntax).
+  bool regex() const;
+  // The count of matches shown beside the buttons: -1 says the expression is not valid,
+  // -2 shows nothing.
+  void setMatchCount(int count);
   // The rows the active page shows of its records: when a filter hides some, the bar says
   // that replace all acts on the rows shown only.
   void setShownRows(int shown, int records);
@@ -30,6 +35,9 @@ class FindBar : public QWidget {
   void findRequested(bool forward);
   void replaceRequested();
   void replaceAllRequested();
+  void findAllRequested();
+  // The text or an option changed: the count of matches is due again.
+  void criteriaChanged();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -40,5 +48,7 @@ class FindBar : public QWidget {
   QLineEdit* replace_;
   QCheckBox* matchCase_;
   QCheckBox* wholeCell_;
+  QCheckBox* regex_;
+  QLabel* count_;
   QLabel* scope_;
 };

@@ -131,6 +131,8 @@ class GridModel : public QAbstractTableModel {
   // removed), aligned as diff(1) aligns lines; the alignment is made anew whenever the
   // number of rows changes.
   void setCompareGrid(const ot::StringGrid* other, bool align = false);
+  // The compared grid, or nullptr.
+  const ot::StringGrid* compareGrid() const { return compare_; }
   // The rows of the compared grid paired with this grid's rows.
   const ot::RowAlignment& compareRows() const { return compareRows_; }
   // The background of a cell that differs from the compared file's.

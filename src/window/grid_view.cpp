@@ -116,6 +116,18 @@ void PaintGridLines(const QTableView* view, const QPaintEvent* event) {
 class FrozenView : public QTableView {
  public:
   using QTableView::QTableView;
+  // An edit of a frozen cell the grid asked for (a key typed while it was current).
+  bool editCell(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    return QTableView::edit(index, trigger, event);
+  }
+  // Ends an open edit, keeping what was typed.
+  void commitEdit() {
+    if (state() != EditingState) return;
+    if (QWidget* editor = indexWidget(currentIndex())) {
+      commitData(editor);
+      closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+  }
 
  protected:
   void paintEvent(QPaintEvent* event) override {
@@ -160,17 +172,18 @@ GridView::GridView(GridModel* model, ColumnWidths widths, QWidget* parent)
     view->horizontalHeader()->setSelectionModel(new QItemSelectionModel(model, view->horizontalHeader()));
   viewport()->stackUnder(frozen_);
 
-  // The frozen column's header is where column 0 is resized; the main header follows it.
+  // The frozen view's header is where its columns are resized; the main header follows it,
+  // and it follows the main header (a column hidden there is hidden here).
   connect(frozen_->horizontalHeader(), &QHeaderView::sectionResized, this,
           [this](int logical, int, int size) {
-            if (logical == 0 && columnWidth(0) != size) setColumnWidth(0, size);
+            if (isFrozen(logical) && !isColumnHidden(logical) && size > 0 && columnWidth(logical) != size)
+              setColumnWidth(logical, size);
           });
-  connect(horizontalHeader(), &QHeaderView::sectionResized, this,
-          [this](int logical, int, int size) {
-            if (logical != 0) return;
-            if (frozen_->columnWidth(0) != size) frozen_->setColumnWidth(0, size);
-            updateFrozenGeometry();
-          });
+  connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int logical, int, int) {
+    if (!isFrozen(logical)) return;
+    syncFrozenColumns();
+    updateFrozenGeometry();
+  });
   // The number column shows the rows the grid shows. The grid's scroll position leads: the
   // two views lay out new rows at different moments (after a filter is cleared the grid
   // scrolls to its current cell at once, the column learns its new height only later), so the
@@ -220,18 +233,43 @@ QRect GridView::visualRect(const QModelIndex& index) const {
 
 void GridView::applyShape() {
   const int cols = model_->columnCount();
-  for (int c = 0; c < cols; ++c) {
-    setColumnWidth(c, widths_(c));
-    frozen_->setColumnHidden(c, c != 0);
-  }
-  if (cols > 0) frozen_->setColumnWidth(0, widths_(0));
+  for (int c = 0; c < cols; ++c) setColumnWidth(c, widths_(c));
+  if (frozenLast_ >= cols) frozenLast_ = 0;
+  syncFrozenColumns();
   frozen_->setVisible(cols > 0);
   updateFrozenGeometry();
 }
 
+void GridView::syncFrozenColumns() {
+  for (int c = 0; c < model_->columnCount(); ++c) {
+    const bool shown = isFrozen(c) && !isColumnHidden(c);
+    frozen_->setColumnHidden(c, !shown);
+    if (shown && frozen_->columnWidth(c) != columnWidth(c)) frozen_->setColumnWidth(c, columnWidth(c));
+  }
+}
+
+int GridView::frozenWidth() const {
+  int width = 0;
+  for (int c = 0; c <= frozenLast_ && c < model_->columnCount(); ++c)
+    if (!isColumnHidden(c)) width += columnWidth(c);
+  return width;
+}
+
+void GridView::setFrozenColumns(int last) {
+  last = std::clamp(last, 0, std::max(0, model_->columnCount() - 1));
+  if (last == frozenLast_) return;
+  commitEdit();
+  frozenLast_ = last;
+  // The grid starts at its left edge again, so that each frozen column lies under its place.
+  horizontalScrollBar()->setValue(0);
+  syncFrozenColumns();
+  updateFrozenGeometry();
+  frozen_->setEditTriggers(frozenLast_ > 0 ? editTriggers() : NoEditTriggers);
+}
+
 void GridView::updateFrozenGeometry() {
   const int vheader = verticalHeader()->isHidden() ? 0 : verticalHeader()->width();
-  frozen_->setGeometry(vheader + frameWidth(), frameWidth(), columnWidth(0),
+  frozen_->setGeometry(vheader + frameWidth(), frameWidth(), frozenWidth(),
                        viewport()->height() + horizontalHeader()->height());
 }
 
@@ -242,11 +280,10 @@ void GridView::resizeEvent(QResizeEvent* event) {
 
 QModelIndex GridView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
   QModelIndex current = QTableView::moveCursor(cursorAction, modifiers);
-  // Keep the new current cell out from under the frozen column.
-  const int frozenWidth = frozen_->columnWidth(0);
-  if (current.isValid() && current.column() > 0 && visualRect(current).left() < frozenWidth) {
-    horizontalScrollBar()->setValue(horizontalScrollBar()->value() + visualRect(current).left() -
-                                    frozenWidth);
+  // Keep the new current cell out from under the frozen columns.
+  const int covered = frozenWidth();
+  if (current.isValid() && !isFrozen(current.column()) && visualRect(current).left() < covered) {
+    horizontalScrollBar()->setValue(horizontalScrollBar()->value() + visualRect(current).left() - covered);
   }
   return current;
 }
@@ -260,28 +297,37 @@ bool GridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event
     emit editRefused(index.column());
     return false;
   }
+  // A frozen cell is edited where it shows, in the frozen view.
+  if (index.isValid() && index.column() > 0 && isFrozen(index.column()) && trigger != AllEditTriggers)
+    return static_cast<FrozenView*>(frozen_)->editCell(index, trigger, event);
   return QTableView::edit(index, trigger, event);
 }
 
 void GridView::scrollTo(const QModelIndex& index, ScrollHint hint) {
-  if (index.column() > 0) QTableView::scrollTo(index, hint);
+  if (index.column() == 0) return;
+  // A frozen cell is always in sight across; only its row may need scrolling to.
+  const int across = horizontalScrollBar()->value();
+  QTableView::scrollTo(index, hint);
+  if (isFrozen(index.column())) horizontalScrollBar()->setValue(across);
 }
 
 QRect GridView::cellRect(int col, int row) const {
-  const QTableView* view = col == 0 ? frozen_ : this;
+  const QTableView* view = isFrozen(col) ? frozen_ : this;
   return view->visualRect(model_->cellIndex(col, row));
 }
 
 QWidget* GridView::viewportOf(int col) const {
-  return col == 0 ? frozen_->viewport() : viewport();
+  return isFrozen(col) ? frozen_->viewport() : viewport();
 }
 
 void GridView::commitEdit() {
-  if (state() != EditingState) return;
-  if (QWidget* editor = indexWidget(currentIndex())) {
-    commitData(editor);
-    closeEditor(editor, QAbstractItemDelegate::NoHint);
+  if (state() == EditingState) {
+    if (QWidget* editor = indexWidget(currentIndex())) {
+      commitData(editor);
+      closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
   }
+  static_cast<FrozenView*>(frozen_)->commitEdit();  // an edit in a frozen column
 }
 
 void GridView::showCell(int col, int row) {

@@ -43,6 +43,15 @@ class GridView : public QTableView {
   void commitEdit();
   // Makes core cell (col, row) current and scrolls it into view.
   void showCell(int col, int row);
+  // The columns that stay in place while the others scroll: 0 through LAST (0: the number
+  // column alone). The frozen view shows them, edits them and follows their widths and
+  // hidden state.
+  void setFrozenColumns(int last);
+  int frozenColumns() const { return frozenLast_; }
+  // Whether column COL is shown by the frozen view.
+  bool isFrozen(int col) const { return col >= 0 && col <= frozenLast_; }
+  // The width the frozen view covers at the grid's left.
+  int frozenWidth() const;
   using QTableView::edit;
 
  signals:
@@ -64,6 +73,8 @@ class GridView : public QTableView {
  private:
   void applyShape();
   void updateFrozenGeometry();
+  // The frozen view's columns: widths and hidden state as the grid's, the rest hidden.
+  void syncFrozenColumns();
   // The row whose lower border lies at y in the frozen column (within a few pixels), or -1.
   int rowBorderAt(int y) const;
   bool resizeRows(QEvent* event);
@@ -72,6 +83,7 @@ class GridView : public QTableView {
   ColumnWidths widths_;
   QTableView* frozen_;
   bool following_ = false;  // the number column is being moved to the grid's rows
+  int frozenLast_ = 0;
   int resizingRow_ = -1;
   int resizeStartY_ = 0;
   int resizeStartHeight_ = 0;

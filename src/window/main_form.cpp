@@ -144,6 +144,7 @@ TMainForm::TMainForm(QWidget* parent)
   compareStatus_ = Named(new QLabel(bar), "CompareStatus");
   bar->addPermanentWidget(compareStatus_);
   compareStatus_->hide();
+  buildSpreadsheetStatus();
 
   recordDock_ = Named(new QDockWidget(QStringLiteral("记录检查器"), this), "RecordDock");
   recordDock_->setAllowedAreas(Qt::BottomDockWidgetArea | Qt::RightDockWidgetArea);
@@ -344,6 +345,7 @@ void TMainForm::buildActions() {
   // (select all) instead of being taken by the menu.
   QMenu* help = Named(menu->addMenu(QStringLiteral("&Help")), "Help1");
   item(help, "About1", about, aboutIcon, QKeySequence(Qt::CTRL | Qt::Key_H));
+  buildSpreadsheetActions(edit, help);
 }
 
 void TMainForm::buildPages() {
@@ -361,6 +363,8 @@ void TMainForm::buildPages() {
   connect(findBar_, &FindBar::findRequested, this, &TMainForm::findInPage);
   connect(findBar_, &FindBar::replaceRequested, this, &TMainForm::replaceInPage);
   connect(findBar_, &FindBar::replaceAllRequested, this, &TMainForm::replaceAllInPage);
+  connect(findBar_, &FindBar::findAllRequested, this, &TMainForm::findAllInPage);
+  connect(findBar_, &FindBar::criteriaChanged, this, &TMainForm::countMatches);
   setCentralWidget(central);
   for (int index = 0; index < ot::kPageCount; ++index) {
     const PageDesign& design = PageDesignOf(index);
@@ -377,6 +381,15 @@ void TMainForm::buildPages() {
     for (auto changed : {&TablePage::currentCellChanged, &TablePage::cellsChanged})
       connect(page, changed, this, [this, index] {
         if (index == state_.ActivePageIndex) updateRecordView();
+      });
+    for (auto changed : {&TablePage::currentCellChanged, &TablePage::cellsChanged,
+                         &TablePage::selectionChanged, &TablePage::rowsShownChanged})
+      connect(page, changed, this, [this, index] {
+        if (index == state_.ActivePageIndex) updateWhere();
+      });
+    for (auto changed : {&TablePage::cellsChanged, &TablePage::rowsShownChanged})
+      connect(page, changed, this, [this, index] {
+        if (index == state_.ActivePageIndex) countMatches();
       });
     connect(page, &TablePage::correctionRequested, this, [this](int target) {
       if (target == ot::kSlidePage)
@@ -396,7 +409,7 @@ void TMainForm::buildPages() {
     connect(page->model(), &QAbstractItemModel::modelReset, this, recount);
     // Copy, paste and clear act on the grid that has the focus (the Edit menu's items run
     // them on the active page's grid too).
-    for (const char* name : {"Copy1", "Paste1", "Clear1"})
+    for (const char* name : {"Copy1", "Paste1", "Clear1", "LongText1"})
       if (QAction* a = findChild<QAction*>(QString::fromLatin1(name))) page->view()->addAction(a);
   }
   connect(pageC_, &QTabWidget::currentChanged, this, [this](int index) {
@@ -413,6 +426,8 @@ void TMainForm::buildPages() {
     updateFindScope();
     updateRecordView();
     updateCompareStatus();
+    updateWhere();
+    countMatches();
   });
 }
 
@@ -809,6 +824,7 @@ void TMainForm::clearCells() {
 void TMainForm::showFindBar() {
   if (!activePage()) showStatusMessage(kNoTablePageText);
   findBar_->activate();
+  countMatches();
 }
 
 void TMainForm::findInPage(bool forward) {
@@ -821,6 +837,7 @@ void TMainForm::findInPage(bool forward) {
     findBar_->activate();
     return;
   }
+  if (findBar_->regex()) return findRegexInPage(forward);
   page->find(findBar_->findText(), findBar_->options(), forward);
 }
 
@@ -830,6 +847,10 @@ std::optional<TMainForm::ReplaceRequest> TMainForm::replaceRequest() {
   const QString text = findBar_->findText();
   if (text.isEmpty()) {
     findBar_->activate();
+    return std::nullopt;
+  }
+  if (findBar_->regex()) {
+    showStatusMessage(QStringLiteral("正则表达式只用于查找, 替换前请取消 \"正则表达式\""));
     return std::nullopt;
   }
   page->commitEdit();

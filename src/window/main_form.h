@@ -15,6 +15,7 @@
 
 #include "formats/formats.h"
 #include "frame/commands.h"
+#include "frame/grid_figures.h"
 #include "frame/grid_search.h"
 #include "frame/editor_state.h"
 #include "frame/stored_values.h"
@@ -23,6 +24,7 @@ class FindBar;
 class GridView;
 class QDockWidget;
 class QLabel;
+class QMenu;
 class QPlainTextEdit;
 class QTabWidget;
 class QUndoGroup;
@@ -105,6 +107,15 @@ class TMainForm : public QMainWindow {
   void compareWith();
   void endCompare();
   void stepToDifference(bool forward);
+  // Spreadsheet commands on the active page (main_form_spreadsheet.cpp).
+  void fillDown();
+  void fillRight();
+  void fillSeries();
+  void editLongText();
+  // Help › Keyboard Shortcuts: every action's shortcut, read from the actions.
+  void showShortcuts();
+  // The find bar's "全部查找": every match of the active page listed in a dock.
+  void findAllInPage();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -163,6 +174,21 @@ class TMainForm : public QMainWindow {
   QString comparedRecordText(int page, int row) const;
   void showStatusMessage(const QString& text);
   WindowPort& port();
+  // The Edit and Help menu items of the spreadsheet commands, and the status bar's current
+  // cell and selection figures (main_form_spreadsheet.cpp).
+  void buildSpreadsheetActions(QMenu* edit, QMenu* help);
+  void buildSpreadsheetStatus();
+  void updateWhere();
+  // The find bar's count of matches on the active page, as the text is typed.
+  void countMatches();
+  // The find bar's test of cells, or nullopt with the reason said (an empty text: the bar
+  // is shown).
+  std::optional<ot::CellPredicate> findBarMatcher();
+  // The compare dock: every difference of the active page's compare, and the buttons that
+  // take the other file's values.
+  void updateCompareDock();
+  // Find next and previous with a regular expression.
+  void findRegexInPage(bool forward);
 
   ot::TEditorState state_{ot::AllFormats()};
   std::unique_ptr<QtUserPort> qtPort_;
@@ -182,4 +208,9 @@ class TMainForm : public QMainWindow {
   };
   std::array<Compared, ot::kPageCount> compared_;
   QLabel* compareStatus_ = nullptr;
+  QLabel* where_ = nullptr;    // the current cell
+  QLabel* figures_ = nullptr;  // the selection's figures
+  QDockWidget* findAllDock_ = nullptr;
+  QDockWidget* compareDock_ = nullptr;
+  int findAllPage_ = -1;  // the page the dock's matches are of
 };

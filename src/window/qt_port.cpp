@@ -4,7 +4,12 @@
 #include <algorithm>
 #include <vector>
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -134,4 +139,24 @@ std::optional<std::string> QtUserPort::ChooseFolder() {
   if (folder.isEmpty()) return std::nullopt;
   lastDir_ = folder;
   return QFile::encodeName(folder).toStdString();
+}
+
+std::optional<std::pair<QString, QString>> QtUserPort::AskSeries(const QString& start, bool hex) {
+  QDialog box(parent_);
+  box.setObjectName(QStringLiteral("FillSeriesDialog"));
+  box.setWindowTitle(QStringLiteral("填充序列"));
+  auto* form = new QFormLayout(&box);
+  auto* first = new QLineEdit(start, &box);
+  first->setObjectName(QStringLiteral("SeriesStartEdit"));
+  auto* step = new QLineEdit(hex ? QStringLiteral("0x1") : QStringLiteral("1"), &box);
+  step->setObjectName(QStringLiteral("SeriesStepEdit"));
+  form->addRow(QStringLiteral("起始值:"), first);
+  form->addRow(QStringLiteral("步长:"), step);
+  form->addRow(new QLabel(QStringLiteral("十进制, 或以 0x 开头的十六进制"), &box));
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &box);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
+  form->addRow(buttons);
+  if (box.exec() != QDialog::Accepted) return std::nullopt;
+  return std::make_pair(first->text(), step->text());
 }

@@ -5,6 +5,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
+#include <utility>
 
 #include "frame/user_port.h"
 
@@ -41,6 +43,9 @@ class WindowPort : public ot::UserPort {
   virtual std::optional<int> AskRow(int current, int last) = 0;
   // The folder dialog of Open Folder; nullopt when cancelled or where there is none.
   virtual std::optional<std::string> ChooseFolder() { return std::nullopt; }
+  // Asks for the start and step of a series (Fill Series), proposing START; hex: the column
+  // shows hexadecimal. The two texts as typed; nullopt when cancelled.
+  virtual std::optional<std::pair<QString, QString>> AskSeries(const QString& start, bool hex) = 0;
 };
 
 class QtUserPort : public WindowPort {
@@ -53,6 +58,7 @@ class QtUserPort : public WindowPort {
   UnsavedAnswer AskUnsaved(const QString& table) override;
   std::optional<int> AskRow(int current, int last) override;
   std::optional<std::string> ChooseFolder() override;
+  std::optional<std::pair<QString, QString>> AskSeries(const QString& start, bool hex) override;
 
  private:
   QWidget* parent_;

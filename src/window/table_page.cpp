@@ -178,6 +178,8 @@ void TablePage::buildGrid() {
   });
   connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
           &TablePage::currentCellChanged);
+  connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &TablePage::selectionChanged);
   connect(model, &QAbstractItemModel::dataChanged, this, &TablePage::cellsChanged);
   connect(model, &QAbstractItemModel::modelReset, this, &TablePage::cellsChanged);
   // A grid of another shape gets the design widths from its view first.
@@ -186,16 +188,20 @@ void TablePage::buildGrid() {
   connect(model, &GridModel::reshaped, this, &TablePage::placeFilterBoxes);
   connect(model, &QAbstractItemModel::modelReset, this, &TablePage::rowsShownChanged);
   connect(view_, &GridView::titlePressed, this, &TablePage::cycleSort);
-  if (page_ == ot::kMessagePage) {
-    view_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(view_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-      QMenu menu(this);
+  // The grid's context menu: the Edit commands the window gave the grid, and on the message
+  // page its entries.
+  view_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(view_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    QMenu menu(this);
+    menu.addActions(view_->actions());
+    if (page_ == ot::kMessagePage) {
+      menu.addSeparator();
       menu.addAction(QStringLiteral("在前面插入条目"), this, [this] { insertEntry(false); });
       menu.addAction(QStringLiteral("在后面插入条目"), this, [this] { insertEntry(true); });
       menu.addAction(QStringLiteral("删除所选条目"), this, &TablePage::deleteEntries);
-      menu.exec(view_->viewport()->mapToGlobal(at));
-    });
-  }
+    }
+    if (!menu.isEmpty()) menu.exec(view_->viewport()->mapToGlobal(at));
+  });
   QHeaderView* header = view_->horizontalHeader();
   header->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(header, &QWidget::customContextMenuRequested, this, [this, header](const QPoint& at) {
@@ -312,11 +318,13 @@ FilterRow* TablePage::buildFilterRow() {
   filterRow_->editor()->setObjectName(QString::fromLatin1(PageDesignOf(page_).grid) + QStringLiteral("FilterEdit"));
   filterRow_->setFixedHeight(kControlHeight);
   connect(filterRow_, &FilterRow::textChanged, this, &TablePage::applyFilters);
+  connect(filterRow_, &FilterRow::valuesRequested, this, &TablePage::showValueList);
   connect(filterRow_, &FilterRow::done, view_, [this] { view_->setFocus(Qt::OtherFocusReason); });
   // From the grid, Alt+Down opens the box of the current cell's column, as a spreadsheet opens
   // its column's filter (Tab stays with the grid, which moves between cells with it).
   auto* toBox = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Down), view_);
   toBox->setContext(Qt::WidgetShortcut);
+  toBox->setWhatsThis(QStringLiteral("表格 › 打开当前列的筛选框"));
   connect(toBox, &QShortcut::activated, this, [this] {
     const QModelIndex current = view_->currentIndex();
     if (current.isValid()) static_cast<QAbstractItemView*>(view_)->scrollTo(current);  // its box with it
@@ -339,16 +347,18 @@ void TablePage::placeFilterBoxes() {
   // others scroll with the grid and are cut where column 0 covers them.
   const QHeaderView* header = view_->horizontalHeader();
   const int x0 = view_->frameWidth();
-  const int frozen = view_->columnWidth(0);
+  const int frozen = view_->frozenWidth();
+  const QHeaderView* frozenHeader = view_->frozenView()->horizontalHeader();
   for (int c = 0; c < cols; ++c) {
     QRect place;
     if (!view_->isColumnHidden(c)) {
       filterRow_->setBoxToolTip(c, model()->isNumberColumn(c)
                                        ? QStringLiteral("数字: 5, =5, >10, <=3, 10-20, !=0 (也可写 0x1F)")
                                        : QStringLiteral("包含这段文字的行"));
-      int left = c == 0 ? 0 : header->sectionViewportPosition(c);
+      const bool fixed = view_->isFrozen(c);
+      int left = fixed ? frozenHeader->sectionViewportPosition(c) : header->sectionViewportPosition(c);
       int width = view_->columnWidth(c);
-      if (c > 0 && left < frozen) {
+      if (!fixed && left < frozen) {
         width -= frozen - left;
         left = frozen;
       }
@@ -362,6 +372,13 @@ void TablePage::applyFilters() {
   std::vector<ot::ColumnFilter> filters;
   for (int c = 0; c < filterRow_->columnCount(); ++c) {
     const QString text = filterRow_->text(c).trimmed();
+    // Values chosen from the list hold while the box shows what was chosen.
+    const auto choice = valueChoices_.find(c);
+    if (choice != valueChoices_.end() && choice->second.text == filterRow_->text(c)) {
+      filters.push_back({.Col = c, .Text = text.toStdString(), .ByValues = true, .Values = choice->second.values});
+      continue;
+    }
+    if (choice != valueChoices_.end()) valueChoices_.erase(choice);
     if (!text.isEmpty()) filters.push_back({c, text.toStdString(), false});
   }
   const ot::CellPos cell = currentCell();

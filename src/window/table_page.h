@@ -6,14 +6,17 @@
 #pragma once
 
 #include <QWidget>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "frame/cell_change.h"
+#include "frame/cell_fill.h"
 #include "frame/editor_state.h"
 #include "frame/grid_search.h"
+#include "frame/grid_figures.h"
 #include "frame/gridtext.h"
 #include "frame/row_view.h"
 #include "window/grid_history.h"
@@ -127,6 +130,54 @@ class TablePage : public QWidget {
   // "显示 123 / 8192 行": the rows the filters leave, of the records.
   QString shownRowsText() const;
 
+  // Spreadsheet commands (page_spreadsheet.cpp), each one step of the history over the
+  // records under the selected cells, whatever the sort and filter; each refuses, with a
+  // status message, on a grid that cannot be edited in place.
+  // The first selected row copied down the selection (a single row: the row shown above it
+  // copied into it), or the first selected column to the right (the same with the column to
+  // the left).
+  void fillDown();
+  void fillRight();
+  // The selected rows of each selected number column filled with start, start + step, ...;
+  // start and step typed in decimal or hexadecimal. The text of the first selected cell as
+  // the series dialog proposes it, and whether its column shows hexadecimal.
+  void fillSeries(const QString& start, const QString& step);
+  QString seriesProposal(bool* hex) const;
+  // "记录 5 · 文件第 6 行 · 名称": the current cell's record, its row in the file and its
+  // column title; empty without a current cell.
+  QString whereText() const;
+  // For selected number cells "计数 3  求和 60  最小 10  最大 30", else the cells selected.
+  QString figuresText() const;
+  // A test of cells for the find bar's text: find's own matching, or with regex a
+  // QRegularExpression over the decoded text (whole cell: the whole text must match). nullopt
+  // for an expression that is not valid (ERROR says why) or an empty text.
+  static std::optional<ot::CellPredicate> cellMatcher(const QString& text, ot::SearchOptions options,
+                                                      bool regex, QString* error = nullptr);
+  // Every shown data cell that matches, row by row as shown, each row's columns as shown.
+  std::vector<ot::CellPos> findAll(const ot::CellPredicate& matches) const;
+  // Shows the next (previous) match after the current cell in the view's order, wrapping.
+  bool findMatching(const ot::CellPredicate& matches, bool forward);
+  // F2 and the grid's context menu: a text cell opens in the long-text editor (its field's
+  // byte budget shown), any other cell is edited in place. The editor's text is written
+  // back as one step when accepted.
+  void editLongText();
+  // The list of column COL's distinct values with their counts (the filter box's button);
+  // the values checked become the column's filter, which its box names.
+  void showValueList(int col);
+  // The compare's differences in the rows and columns shown, row by row as shown; empty
+  // without a compare.
+  std::vector<ot::CellPos> shownDifferences() const;
+  // "采用对方的值": the compared file's values for the differing cells of the current cell,
+  // the selection, the current record, or every difference shown, as one step.
+  enum class TakeScope { Cell, Selection, Record, Shown };
+  void takeOtherValues(TakeScope scope);
+  // View › 冻结到此栏: the columns up to the current one stay in sight while the others
+  // scroll; unfreezeColumns leaves the number column alone frozen again.
+  void freezeColumns();
+  void unfreezeColumns();
+  // The selected cells (core numbers), row by row as shown.
+  std::vector<ot::CellPos> selectedCells() const;
+
   // Replaces the data cells by the cells of CSV text, as one step; throws DataError for
   // malformed text or rows of another shape, and std::bad_alloc, before any cell changes.
   void importText(std::string_view csv, const QString& text);
@@ -141,6 +192,8 @@ class TablePage : public QWidget {
   void currentCellChanged();
   // Cells of the grid changed (an edit, an undo, a command).
   void cellsChanged();
+  // The selection changed.
+  void selectionChanged();
   // A "修正" button was pressed; the page named holds the cell it writes.
   void correctionRequested(int targetPage);
   // The message page's companion editor button.
@@ -182,6 +235,10 @@ class TablePage : public QWidget {
   int numbersWidth(int col, const std::vector<int>* rows) const;
   // Widens the number columns whose cells the changes wrote where a number would be cut.
   void fitNumbers(const std::vector<ot::CellChange>& changes);
+  // The selected block as the view shows it (data columns shown, core rows in view order);
+  // extend: a single row (down) or column (right) takes in the one shown before it. nullopt,
+  // with a status message, when the selection is not one block or the grid is read-only.
+  std::optional<ot::CellBlock> fillBlock(bool down, bool extend);
   // The width a cell needs to show TEXT whole in the view's font.
   int cellWidth(const QString& text) const;
 
@@ -197,4 +254,10 @@ class TablePage : public QWidget {
   bool opened_ = false;
   int sizedLayout_ = -1;  // the layout the column widths were set for
   int columnsFor_ = -1;   // the column count the column state was set for
+  // Values chosen from a column's list: the text its box shows for them, and the values.
+  struct ValueChoice {
+    QString text;
+    std::vector<std::string> values;
+  };
+  std::map<int, ValueChoice> valueChoices_;
 };

@@ -25,6 +25,8 @@ class ScriptedWindowPort : public WindowPort {
   std::vector<std::pair<QString, QStringList>> questions;  // text and buttons
   std::deque<int> questionAnswers;  // -1 (closed) once they run out
   std::deque<std::optional<std::string>> folderAnswers;  // the folder dialogs, in order
+  std::deque<std::optional<std::pair<QString, QString>>> seriesAnswers;
+  std::vector<std::pair<QString, bool>> seriesAsked;  // the start proposed, hexadecimal
 
   std::optional<std::string> ChooseFileAs(ot::FileDialog dialog, const DialogChoice& choice) override {
     dialogs.push_back(dialog);
@@ -56,6 +58,13 @@ class ScriptedWindowPort : public WindowPort {
     if (folderAnswers.empty()) return std::nullopt;
     auto answer = folderAnswers.front();
     folderAnswers.pop_front();
+    return answer;
+  }
+  std::optional<std::pair<QString, QString>> AskSeries(const QString& start, bool hex) override {
+    seriesAsked.emplace_back(start, hex);
+    if (seriesAnswers.empty()) return std::nullopt;
+    auto answer = seriesAnswers.front();
+    seriesAnswers.pop_front();
     return answer;
   }
   std::optional<int> AskRow(int, int) override {
