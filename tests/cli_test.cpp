@@ -331,7 +331,7 @@ TEST_F(Cli, OptionValuesAfterAnEqualsSign) {
   } cases[] = {
       {{"info", gate, "--fields=yes"}, "option --fields takes no value"},
       {{"--version=2"}, "option --version takes no value"},
-      {{"dump", gate, "--format="}, "--format takes csv or tsv"},
+      {{"dump", gate, "--format="}, "--format takes csv, tsv or xlsx"},
       {{"dump", gate, "--encoding=latin1"}, "--encoding takes utf-8 or gbk"},
       {{"dump", gate, "--bogus=1"}, "unknown option '--bogus=1'"},
   };

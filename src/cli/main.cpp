@@ -27,6 +27,7 @@
 #include "frame/errors.h"
 #include "frame/filesys.h"
 #include "frame/gridtext.h"
+#include "frame/spreadsheet.h"
 #include "frame/hex_dump.h"
 #include "frame/recognition.h"
 #include "frame/references.h"
@@ -228,6 +229,8 @@ struct Options {
   bool quiet = false;   // apply: no line saying what changed
   std::optional<std::string> name;  // merge: the name that recognises the files
   bool force = false;
+  bool workbook = false;       // dump, apply: the grid as an xlsx workbook
+  bool encodingGiven = false;  // --encoding was given
 };
 
 // A table file goes only to a name that Open would take for this table again.
@@ -371,11 +374,24 @@ int Info(TEditorState& state, const std::string& file, bool fields) {
   return kDone;
 }
 
+// Which grid columns hold numbers: column 0 (the record numbers) and the number fields'.
+std::vector<bool> NumberColumnsOf(const TEditorState& state, int page) {
+  std::vector<bool> numbers(static_cast<size_t>(state.GridOfPage(page)->ColCount()), false);
+  if (!numbers.empty()) numbers[0] = true;
+  for (int col : state.UnitOfPage(page)->NumberColumns(state))
+    if (col >= 0 && static_cast<size_t>(col) < numbers.size()) numbers[static_cast<size_t>(col)] = true;
+  return numbers;
+}
+
 int Dump(TEditorState& state, const Options& o) {
   CheckNotInput(o.out, o.positional[0], "the grid text");
   if (!OpenTable(state, o.positional[0])) return kRefused;
-  const StringGrid* grid = state.GridOfPage(state.ActivePageIndex);
-  WriteOutput(o.out, WriteGridText(*grid, o.format, o.encoding));
+  const int page = state.ActivePageIndex;
+  const StringGrid* grid = state.GridOfPage(page);
+  if (o.workbook)
+    WriteOutput(o.out, WriteGridWorkbook(*grid, NumberColumnsOf(state, page)));
+  else
+    WriteOutput(o.out, WriteGridText(*grid, o.format, o.encoding));
   return kDone;
 }
 
@@ -967,6 +983,9 @@ class KeepingPort : public CommandLinePort {
   void WriteChosenFile(const std::string&, std::string_view bytes) override { Kept = bytes; }
 };
 
+// The largest workbook apply reads: that of the largest table is a few megabytes.
+constexpr size_t kMaxWorkbook = 512u << 20;
+
 int Apply(TEditorState& state, const Options& o) {
   // A dry run exits as diff does: a refusal is trouble.
   const int refused = o.dryRun ? kTrouble : kRefused;
@@ -974,7 +993,19 @@ int Apply(TEditorState& state, const Options& o) {
   if (!o.dryRun) CheckNotInput(o.out, o.positional[1], "the table");
   if (!OpenTable(state, file)) return refused;
   const int page = state.ActivePageIndex;
-  {
+  if (o.workbook) {
+    // A workbook is a zip archive, read whole.
+    GridInput input(o.positional[1]);
+    std::string bytes;
+    for (size_t n = 1; n > 0;) {
+      bytes.resize(bytes.size() + 65536);
+      n = input.Read(bytes.data() + bytes.size() - 65536, 65536);
+      bytes.resize(bytes.size() - 65536 + n);
+      if (bytes.size() > kMaxWorkbook)
+        throw DataError(QuoteFileName(o.positional[1]) + " is larger than a workbook of any table");
+    }
+    ApplyGridRows(state, page, ReadGridWorkbook(bytes, NumberColumnsOf(state, page)));
+  } else {
     GridInput input(o.positional[1]);
     ApplyGridText(state, page, [&input](char* data, size_t size) { return input.Read(data, size); },
                   o.format, o.encoding);
@@ -1151,6 +1182,7 @@ int main(int argc, char** argv) {
       if (!v) return Usage("option " + a + " needs a file name");
       o.out = *v;
     } else if (a == "--encoding") {
+      o.encodingGiven = true;
       auto v = value();
       if (v == std::optional<std::string>("utf-8") || v == std::optional<std::string>("utf8"))
         o.encoding = GridEncoding::Utf8;
@@ -1192,10 +1224,19 @@ int main(int argc, char** argv) {
       o.format = GridFormat::Csv;
     } else if (*o.formatName == "tsv") {
       o.format = GridFormat::Tsv;
+    } else if (*o.formatName == "xlsx") {
+      o.workbook = true;
     } else {
-      return Usage("--format takes csv or tsv");
+      return Usage("--format takes csv, tsv or xlsx");
     }
+  } else if (o.command == "dump" && o.out && IsWorkbookName(*o.out)) {
+    o.workbook = true;  // the format from the output's name
+  } else if (o.command == "apply" && o.positional.size() == 2 && IsWorkbookName(o.positional[1])) {
+    o.workbook = true;  // the format from the grid's name
   }
+  if (o.workbook && (o.command == "dump" || o.command == "apply") && o.encodingGiven &&
+      o.encoding == GridEncoding::Gbk)
+    return Usage("a workbook holds Unicode text: --encoding gbk goes with csv and tsv");
   int check = kDone;
   if (o.fields && o.command != "info") return Usage("--fields goes with info");
   if ((o.dryRun || o.strict) && o.command != "apply")

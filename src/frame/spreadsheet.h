@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A grid as a spreadsheet workbook (xlsx) and back, for ot-table dump and apply and the
+// window's spreadsheet export and import. Typed cells are what keep a table safe in a
+// spreadsheet program: text columns are text cells, which a spreadsheet never turns into
+// numbers, dates or formulas, and number columns are numbers. Written with libxlsxwriter;
+// read with minizip and expat.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frame/grid.h"
+#include "frame/gridtext.h"
+
+namespace ot {
+
+// Every cell of the grid, title row first, column 0 included, as a workbook of one sheet:
+// the title row bold and frozen, each column as wide as its widest text. numberColumns[c]
+// says that column c holds numbers: its cells that are plain decimal integers are number
+// cells, any other text stays a text cell. Cells are converted from code page 936; a cell
+// that is not valid code page 936 throws DataError naming its row and column. Throws
+// FileError when the workbook cannot be made.
+std::string WriteGridWorkbook(const StringGrid& grid, const std::vector<bool>& numberColumns);
+
+// The first sheet of a workbook as rows of cells (code page 936), from its first row (the
+// title row) to its last row that holds a value, each row as long as the longest: a text cell
+// as it stands, a number cell as its integer text, an empty cell empty. In the data cells
+// (rows and columns from 1) a number in a column that is not a number column, a number with
+// a fraction, a true/false cell, an error and a date are refused with DataError naming the
+// cell (its row and column in the grid and its name in the sheet, "C4"); so is a text that
+// code page 936 cannot store. Throws DataError for bytes that are not a workbook.
+GridRows ReadGridWorkbook(std::string_view bytes, const std::vector<bool>& numberColumns);
+
+// Whether a file name or a --format value means a workbook: ends in ".xlsx", any case.
+bool IsWorkbookName(std::string_view name);
+
+}  // namespace ot
