@@ -9,12 +9,15 @@ packages=(
   # build: the compiler, CMake and Ninja, Qt 6 and the keyboard library its CMake looks for
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev
+  # spreadsheet workbooks (xlsx): libxlsxwriter writes them, minizip and expat read them
+  libxlsxwriter-dev libminizip-dev libexpat1-dev
   # run: the platform plugins, a font with Chinese glyphs, Qt's own translations
   qt6-qpa-plugins fonts-wqy-microhei qt6-translations-l10n
   # tests, benchmarks and fuzzing (clang's libFuzzer), the window under a virtual display
   libgtest-dev libgmock-dev libbenchmark-dev git
-  # the independent reader and writer of the spreadsheet round-trip tests (Python's csv module)
-  python3
+  # the independent readers and writers of the spreadsheet round-trip tests (Python's csv
+  # module and openpyxl)
+  python3 python3-openpyxl
   clang libclang-rt-14-dev
   xvfb xauth
   # icons, packaging and the install check: rsvg-convert, dpkg-shlibdeps, file (CPack's

@@ -40,7 +40,7 @@ std::string EscapeUnderscores(const std::string& text) {
     if (text[i] == '_' && i + 6 < text.size() && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
         isHex(text[i + 2]) && isHex(text[i + 3]) && isHex(text[i + 4]) && isHex(text[i + 5]) &&
         text[i + 6] == '_') {
-      out += "_x005F";
+      out += "_x005F_";  // the underscore itself, escaped
       continue;
     }
     out += text[i];
