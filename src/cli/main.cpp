@@ -374,22 +374,13 @@ int Info(TEditorState& state, const std::string& file, bool fields) {
   return kDone;
 }
 
-// Which grid columns hold numbers: column 0 (the record numbers) and the number fields'.
-std::vector<bool> NumberColumnsOf(const TEditorState& state, int page) {
-  std::vector<bool> numbers(static_cast<size_t>(state.GridOfPage(page)->ColCount()), false);
-  if (!numbers.empty()) numbers[0] = true;
-  for (int col : state.UnitOfPage(page)->NumberColumns(state))
-    if (col >= 0 && static_cast<size_t>(col) < numbers.size()) numbers[static_cast<size_t>(col)] = true;
-  return numbers;
-}
-
 int Dump(TEditorState& state, const Options& o) {
   CheckNotInput(o.out, o.positional[0], "the grid text");
   if (!OpenTable(state, o.positional[0])) return kRefused;
   const int page = state.ActivePageIndex;
   const StringGrid* grid = state.GridOfPage(page);
   if (o.workbook)
-    WriteOutput(o.out, WriteGridWorkbook(*grid, NumberColumnsOf(state, page)));
+    WriteOutput(o.out, WriteGridWorkbook(*grid, NumberColumnsOfPage(state, page)));
   else
     WriteOutput(o.out, WriteGridText(*grid, o.format, o.encoding));
   return kDone;
@@ -1004,7 +995,7 @@ int Apply(TEditorState& state, const Options& o) {
       if (bytes.size() > kMaxWorkbook)
         throw DataError(QuoteFileName(o.positional[1]) + " is larger than a workbook of any table");
     }
-    ApplyGridRows(state, page, ReadGridWorkbook(bytes, NumberColumnsOf(state, page)));
+    ApplyGridRows(state, page, ReadGridWorkbook(bytes, NumberColumnsOfPage(state, page)));
   } else {
     GridInput input(o.positional[1]);
     ApplyGridText(state, page, [&input](char* data, size_t size) { return input.Read(data, size); },

@@ -47,6 +47,9 @@ std::string_view DialogFilter(FileDialog dialog) {
     case FileDialog::CsvExport:
     case FileDialog::CsvImport:
       return "CSV 文件(*.csv)|*.csv|All File(*.*)|*.*";
+    case FileDialog::SheetExport:
+    case FileDialog::SheetImport:
+      return "Excel 工作簿(*.xlsx)|*.xlsx|All File(*.*)|*.*";
   }
   return {};
 }

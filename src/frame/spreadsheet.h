@@ -32,6 +32,11 @@ std::string WriteGridWorkbook(const StringGrid& grid, const std::vector<bool>& n
 // code page 936 cannot store. Throws DataError for bytes that are not a workbook.
 GridRows ReadGridWorkbook(std::string_view bytes, const std::vector<bool>& numberColumns);
 
+class TEditorState;
+// Which columns of a page's grid hold numbers: column 0 (the record numbers) and those of the
+// number fields of the layout shown.
+std::vector<bool> NumberColumnsOfPage(const TEditorState& state, int page);
+
 // Whether a file name or a --format value means a workbook: ends in ".xlsx", any case.
 bool IsWorkbookName(std::string_view name);
 

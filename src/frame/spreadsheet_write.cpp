@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "frame/cp936.h"
+#include "frame/editor_state.h"
 #include "frame/errors.h"
 #include "frame/spreadsheet.h"
 
@@ -140,6 +141,14 @@ std::string WriteGridWorkbook(const StringGrid& grid, const std::vector<bool>& n
   worksheet_freeze_panes(sheet, 1, 0);
   Check(workbook_close(workbook.release()));
   return file.Contents();
+}
+
+std::vector<bool> NumberColumnsOfPage(const TEditorState& state, int page) {
+  std::vector<bool> numbers(static_cast<size_t>(state.GridOfPage(page)->ColCount()), false);
+  if (!numbers.empty()) numbers[0] = true;
+  for (int col : state.UnitOfPage(page)->NumberColumns(state))
+    if (col >= 0 && static_cast<size_t>(col) < numbers.size()) numbers[static_cast<size_t>(col)] = true;
+  return numbers;
 }
 
 bool IsWorkbookName(std::string_view name) {

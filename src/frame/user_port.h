@@ -9,9 +9,9 @@
 
 namespace ot {
 
-// The file dialogs of the window; each has its own filter. CsvExport and CsvImport are the
-// window's spreadsheet interchange, which the commands never ask for.
-enum class FileDialog { Open, Save, TextList, CsvExport, CsvImport };
+// The file dialogs of the window; each has its own filter. CsvExport, CsvImport, SheetExport
+// and SheetImport are the window's spreadsheet interchange, which the commands never ask for.
+enum class FileDialog { Open, Save, TextList, CsvExport, CsvImport, SheetExport, SheetImport };
 
 // What Open does when the chosen file would replace what a page shows.
 enum class ReplaceAnswer {

@@ -274,6 +274,9 @@ void TMainForm::buildActions() {
   file->addSeparator();
   plain(file, "ExportCsv1", QStringLiteral("Export Grid as CSV..."), &TMainForm::exportCsv);
   plain(file, "ImportCsv1", QStringLiteral("Import Grid from CSV..."), &TMainForm::importCsv);
+  plain(file, "ExportSheet1", QStringLiteral("Export Grid as Spreadsheet…"), &TMainForm::exportSheet);
+  plain(file, "ImportSheet1", QStringLiteral("Import Grid from Spreadsheet…"),
+        &TMainForm::importSheet);
   file->addSeparator();
   plain(file, "CompareWith1", QStringLiteral("Compare with…"), &TMainForm::compareWith);
   plain(file, "NextDifference1", QStringLiteral("下一处不同"), [this] { stepToDifference(true); },
@@ -931,6 +934,48 @@ void TMainForm::importCsv() {
   } catch (const std::bad_alloc&) {
     refreshFromState();
     port().ShowError(QStringLiteral("内存不足, 无法导入这个 CSV 文件; 表格没有改变."));
+  } catch (const std::exception& e) {
+    refreshFromState();
+    port().ShowError(Utf8(e.what()) + u'.');
+  }
+}
+
+void TMainForm::exportSheet() {
+  TablePage* page = activePage();
+  if (!page) {
+    showStatusMessage(kNoGridText);
+    return;
+  }
+  commitPendingEdits();
+  try {
+    const std::string bytes = page->workbook();
+    const auto path = port().ChooseFile(ot::FileDialog::SheetExport);
+    if (!path) return;
+    ot::WriteFileAtomically(*path, bytes);
+    showStatusMessage(QStringLiteral("已导出到 %1").arg(QFile::decodeName(path->c_str())));
+  } catch (const std::exception& e) {
+    port().ShowError(Utf8(e.what()) + u'.');
+  }
+}
+
+void TMainForm::importSheet() {
+  TablePage* page = editablePage();
+  if (!page) return;
+  commitPendingEdits();
+  const auto path = port().ChooseFile(ot::FileDialog::SheetImport);
+  if (!path) return;
+  try {
+    const ot::FileProbe probe = ot::ProbeFile(*path);
+    if (probe.Size < 0) throw ot::FileError("无法读取文件 " + *path + ": " + probe.Reason);
+    if (probe.Size > kMaxCsvFile) throw ot::FileError("文件太大,不是一个表格的工作簿: " + *path);
+    const std::vector<uint8_t> bytes = ot::ReadWholeFile(*path, probe.Size);
+    page->importWorkbook(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                         QStringLiteral("导入工作簿"));
+    refreshFromState();
+    showStatusMessage(QStringLiteral("已从 %1 导入").arg(QFile::decodeName(path->c_str())));
+  } catch (const std::bad_alloc&) {
+    refreshFromState();
+    port().ShowError(QStringLiteral("内存不足, 无法导入这个工作簿; 表格没有改变."));
   } catch (const std::exception& e) {
     refreshFromState();
     port().ShowError(Utf8(e.what()) + u'.');

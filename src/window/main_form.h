@@ -100,6 +100,9 @@ class TMainForm : public QMainWindow {
   // The File menu's spreadsheet interchange of the active page's grid.
   void exportCsv();
   void importCsv();
+  // File › Export Grid as Spreadsheet… and Import Grid from Spreadsheet… (xlsx).
+  void exportSheet();
+  void importSheet();
   // Shows the state: grids, edit boxes, buttons, status bar, export buffer, active page.
   void refreshFromState();
   // File › "Compare with…" and "End compare" on the active page, and the steps to its next

@@ -29,6 +29,8 @@ const char* DialogName(ot::FileDialog dialog) {
     case ot::FileDialog::TextList: return "dlgSave1";
     case ot::FileDialog::CsvExport: return "CsvExportDialog";
     case ot::FileDialog::CsvImport: return "CsvImportDialog";
+    case ot::FileDialog::SheetExport: return "SheetExportDialog";
+    case ot::FileDialog::SheetImport: return "SheetImportDialog";
   }
   return "";
 }
@@ -55,19 +57,22 @@ QStringList QtNameFilters(std::string_view filter) {
 std::optional<std::string> QtUserPort::ChooseFileAs(ot::FileDialog dialog, const DialogChoice& choice) {
   QFileDialog box(parent_);
   box.setObjectName(DialogName(dialog));
-  const bool opens = dialog == ot::FileDialog::Open || dialog == ot::FileDialog::CsvImport;
+  const bool opens = dialog == ot::FileDialog::Open || dialog == ot::FileDialog::CsvImport ||
+                     dialog == ot::FileDialog::SheetImport;
   box.setAcceptMode(opens ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
   // The open dialog does not insist that a typed name exists; the save dialogs replace an
   // existing file without asking and add no extension. The CSV dialogs are the window's own
   // and behave like those of other programs: an imported file must exist, and replacing a
   // file on export is confirmed.
-  if (dialog == ot::FileDialog::CsvImport) {
+  if (dialog == ot::FileDialog::CsvImport || dialog == ot::FileDialog::SheetImport) {
     box.setFileMode(QFileDialog::ExistingFile);
   } else {
     box.setFileMode(QFileDialog::AnyFile);
-    box.setOption(QFileDialog::DontConfirmOverwrite, dialog != ot::FileDialog::CsvExport);
+    box.setOption(QFileDialog::DontConfirmOverwrite, dialog != ot::FileDialog::CsvExport &&
+                                                          dialog != ot::FileDialog::SheetExport);
   }
   if (dialog == ot::FileDialog::CsvExport) box.setDefaultSuffix(QStringLiteral("csv"));
+  if (dialog == ot::FileDialog::SheetExport) box.setDefaultSuffix(QStringLiteral("xlsx"));
   const std::string filter = choice.filter.isEmpty() ? std::string(ot::DialogFilter(dialog))
                                                      : choice.filter.toStdString();
   box.setNameFilters(QtNameFilters(filter));

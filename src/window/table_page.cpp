@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/table_page.h"
 
+#include "frame/spreadsheet.h"
+
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
@@ -28,6 +30,7 @@
 #include "frame/cell_editing.h"
 #include "frame/cp936.h"
 #include "frame/intconv.h"
+#include "frame/spreadsheet.h"
 #include "frame/stored_values.h"
 #include "frame/table_unit.h"
 #include "window/cell_delegate.h"
@@ -990,11 +993,26 @@ void TablePage::searchMessages(bool forward) {
 }
 
 void TablePage::importText(std::string_view csv, const QString& text) {
+  // Checks the shape while it reads, before it changes a cell.
+  importCells(
+      [&] { ot::ApplyGridText(state_, page_, csv, ot::GridFormat::Csv, ot::GridEncoding::Utf8); },
+      text);
+}
+
+std::string TablePage::workbook() const {
+  return ot::WriteGridWorkbook(model()->grid(), ot::NumberColumnsOfPage(state_, page_));
+}
+
+void TablePage::importWorkbook(std::string_view bytes, const QString& text) {
+  const ot::GridRows rows = ot::ReadGridWorkbook(bytes, ot::NumberColumnsOfPage(state_, page_));
+  importCells([&] { ot::ApplyGridRows(state_, page_, rows); }, text);
+}
+
+void TablePage::importCells(const std::function<void()>& apply, const QString& text) {
   GridModel* m = model();
   ot::StringGrid before = m->grid();
   try {
-    // Checks the shape while it reads, before it changes a cell.
-    ot::ApplyGridText(state_, page_, csv, ot::GridFormat::Csv, ot::GridEncoding::Utf8);
+    apply();
   } catch (const std::bad_alloc&) {
     m->grid() = std::move(before);  // cells may have changed before memory ran out
     throw;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -181,6 +182,12 @@ class TablePage : public QWidget {
   // Replaces the data cells by the cells of CSV text, as one step; throws DataError for
   // malformed text or rows of another shape, and std::bad_alloc, before any cell changes.
   void importText(std::string_view csv, const QString& text);
+  // The grid as a spreadsheet workbook (xlsx): text columns as text cells, number columns as
+  // numbers; throws DataError for a cell that is not valid code page 936.
+  std::string workbook() const;
+  // Replaces the data cells by the cells of a workbook's first sheet, as one step; throws
+  // DataError (a number in a text column, a fraction, not a workbook) before any cell changes.
+  void importWorkbook(std::string_view bytes, const QString& text);
 
  signals:
   void statusMessage(const QString& text);
@@ -207,6 +214,9 @@ class TablePage : public QWidget {
   };
 
   void buildGrid();
+  // Runs `apply` on the state (it replaces the page's data cells, or throws before it changes
+  // any), then makes what changed one step of the history.
+  void importCells(const std::function<void()>& apply, const QString& text);
   // The filter boxes above the grid, one per column, kept under their titles.
   FilterRow* buildFilterRow();
   void placeFilterBoxes();
