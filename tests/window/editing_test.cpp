@@ -498,6 +498,45 @@ TEST(Editing, WholeGridCopiedAndPastedBackLeavesEveryCellInItsColumn) {
   EXPECT_EQ(view->model()->index(0, 0).data().toString(), before[1][0]);
 }
 
+// The spreadsheet export is a workbook openpyxl reads with the grid's cells (numbers as
+// numbers); a workbook it changed imports as one step, and the same workbook applied by
+// ot-table gives the bytes the window saves.
+TEST(Editing, SpreadsheetExportAndImport) {
+  ottest::TempDir dir;
+  Window w;
+  const std::string source = OpenTable(w, dir, ot::kGatePage);
+  GridView* view = w.form.gridView(ot::kGatePage);
+  const Cells opened = Shown(view->model());
+  const std::string sheet = dir.File("grid.xlsx");
+  w.port.answers = {sheet};
+  w.Find<QAction>("ExportSheet1")->trigger();
+  EXPECT_EQ(w.port.dialogs.back(), ot::FileDialog::SheetExport);
+  ASSERT_TRUE(w.port.errors.empty());
+  static const char* kEdit = R"(
+import openpyxl, sys
+wb = openpyxl.load_workbook(sys.argv[1])
+ws = wb.active
+print(ws.cell(row=3, column=3).value, type(ws.cell(row=3, column=3).value).__name__)
+ws.cell(row=3, column=3).value = 200
+wb.save(sys.argv[2])
+)";
+  const ottest::CliResult edited = ottest::RunPython(kEdit, {sheet, dir.File("changed.xlsx")});
+  ASSERT_EQ(edited.status, 0) << edited.err;
+  EXPECT_EQ(edited.out, opened[2][2].toStdString() + " int\n");
+  w.port.answers = {dir.File("changed.xlsx")};
+  w.Find<QAction>("ImportSheet1")->trigger();
+  EXPECT_EQ(w.port.dialogs.back(), ot::FileDialog::SheetImport);
+  EXPECT_TRUE(w.port.errors.empty());
+  Cells changed = opened;
+  changed[2][2] = "200";
+  EXPECT_EQ(Shown(view->model()), changed);
+  EXPECT_EQ(w.form.undoStack(ot::kGatePage)->count(), 1);
+  const ottest::CliResult apply =
+      ottest::RunCli({"apply", source, dir.File("changed.xlsx"), "-o", dir.File("cli.bmd")});
+  ASSERT_EQ(apply.status, 0) << apply.err;
+  EXPECT_TRUE(SaveThroughWindow(w, dir) == ottest::ReadFile(dir.File("cli.bmd")));
+}
+
 TEST(Editing, CsvExportIsTheDumpAndImportIsOneStep) {
   ottest::TempDir dir;
   Window w;
