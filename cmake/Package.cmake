@@ -22,8 +22,9 @@ tables and the message file of the game client, recognised by extension and
 size, shows their records as rows of cells and saves them back in exactly the
 layout they were read in.
 
-ot-editor is the window; ot-table dumps a table as CSV, applies edited CSV
-back and exports text lists from scripts.")
+ot-editor is the window; ot-table dumps a table as CSV, TSV or a spreadsheet
+workbook (xlsx), applies the edited grid back, exports text lists, and diffs
+and merges tables for git.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

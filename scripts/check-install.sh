@@ -113,7 +113,8 @@ fi
 deb=$(echo "$work"/package/*.deb)
 [ -f "$deb" ] || { echo "FAIL: cpack made no single package: $deb"; exit 1; }
 depends=$(dpkg-deb --field "$deb" Depends)
-needed=(libc6 libstdc++6)
+# ot-table writes and reads spreadsheet workbooks with these libraries.
+needed=(libc6 libstdc++6 libxlsxwriter4 libminizip1 libexpat1)
 [ "$with_editor" = 1 ] &&
   needed+=(libqt6widgets6 qt6-qpa-plugins "fonts-wqy-microhei | fonts-noto-cjk" qt6-translations-l10n)
 for need in "${needed[@]}"; do
