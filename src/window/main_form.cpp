@@ -274,7 +274,8 @@ void TMainForm::buildActions() {
   file->addSeparator();
   plain(file, "ExportCsv1", QStringLiteral("Export Grid as CSV..."), &TMainForm::exportCsv);
   plain(file, "ImportCsv1", QStringLiteral("Import Grid from CSV..."), &TMainForm::importCsv);
-  plain(file, "ExportSheet1", QStringLiteral("Export Grid as Spreadsheet…"), &TMainForm::exportSheet);
+  plain(file, "ExportSheet1", QStringLiteral("Export Grid as Spreadsheet…"),
+        &TMainForm::exportSheet);
   plain(file, "ImportSheet1", QStringLiteral("Import Grid from Spreadsheet…"),
         &TMainForm::importSheet);
   file->addSeparator();
