@@ -508,7 +508,9 @@ TEST_F(Cli, ControlCharactersFromOutsideAreEscaped) {
 }
 
 // Every command, run out of memory at Open or after it: a clear message, exit 1 (diff 2), and
-// nothing written. A message file of 400,000 entries takes some 40 MiB to open.
+// nothing written. A message file of 400,000 entries takes some 40 MiB to open; the program
+// with its libraries (the workbook ones among them) takes some 30 MiB before it reads a byte,
+// so with 38 MiB the file is read and the command runs out after it.
 TEST(CliMemory, EveryCommandOutOfMemorySaysSoAndWritesNothing) {
   ottest::TempDir dir;
   ottest::MessageEntries entries, others;
@@ -532,8 +534,8 @@ TEST(CliMemory, EveryCommandOutOfMemorySaysSoAndWritesNothing) {
       {{"apply", a, dir.File("grid.csv"), "-o", out}, 20 * kMiB, 1, "内存不足"},
       {{"export", a, "-o", out}, 20 * kMiB, 1, "内存不足"},
       {{"diff", a, b}, 20 * kMiB, 2, "内存不足"},
-      {{"dump", a, "-o", out}, 30 * kMiB, 1, "not enough memory for this command"},
-      {{"apply", a, dir.File("grid.csv"), "-o", out}, 30 * kMiB, 1, "not enough memory"},
+      {{"dump", a, "-o", out}, 38 * kMiB, 1, "not enough memory for this command"},
+      {{"apply", a, dir.File("grid.csv"), "-o", out}, 38 * kMiB, 1, "not enough memory"},
       {{"diff", a, b}, 100 * kMiB, 2, "not enough memory for this command"},
   };
   for (const auto& c : cases) {
