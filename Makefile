@@ -6,7 +6,7 @@ FUZZ_SECONDS ?= 600
 FUZZ_SHORT_SECONDS ?= 5
 PREFIX ?= /usr/local
 
-.PHONY: all deps release run test asan bench fuzz fuzz-build install package clean screenshots artwork
+.PHONY: all deps release run test asan bench fuzz fuzz-build install uninstall desktop-databases package clean screenshots artwork
 
 all: release
 
@@ -25,9 +25,30 @@ run: release
 	  $(BUILD)/release/bin/ot-table --help; \
 	fi
 
-# Installs the release build under PREFIX (DESTDIR is honoured for staged installs).
+# Installs the release build under PREFIX (DESTDIR is honoured for staged installs), then
+# updates the MIME and desktop databases there, without which the file manager would not
+# offer the editor for tables. A staged install leaves that to whoever installs the stage.
 install: release
 	cmake --install $(BUILD)/release --prefix $(PREFIX)
+	@$(MAKE) --no-print-directory desktop-databases
+
+# Removes what the last install put under PREFIX: the files listed in the manifest that
+# cmake --install writes (folders stay: others may use them); then updates the databases.
+uninstall:
+	@test -f $(BUILD)/release/install_manifest.txt || \
+	  { echo "nothing to uninstall: $(BUILD)/release/install_manifest.txt is missing"; exit 1; }
+	@grep -q '^$(DESTDIR)$(PREFIX)/' $(BUILD)/release/install_manifest.txt || \
+	  { echo "the last install was not into $(DESTDIR)$(PREFIX); give its PREFIX"; exit 1; }
+	@while IFS= read -r f; do rm -fv "$$f"; done < $(BUILD)/release/install_manifest.txt
+	rm -f $(BUILD)/release/install_manifest.txt
+	@$(MAKE) --no-print-directory desktop-databases
+
+desktop-databases:
+	@if [ -z "$(DESTDIR)" ] && [ -d $(PREFIX)/share/mime/packages ]; then \
+	  echo "update-mime-database $(PREFIX)/share/mime"; update-mime-database $(PREFIX)/share/mime; fi
+	@if [ -z "$(DESTDIR)" ] && [ -d $(PREFIX)/share/applications ]; then \
+	  echo "update-desktop-database $(PREFIX)/share/applications"; \
+	  update-desktop-database $(PREFIX)/share/applications; fi
 
 # The Debian package of the release build, in $(BUILD)/release.
 package: release
