@@ -11,7 +11,7 @@ endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME orvel-tarn-client-tools)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VERSION ${OT_VERSION_TEXT})
 set(CPACK_PACKAGE_VENDOR "Orvel Tarn")
 set(CPACK_PACKAGE_CONTACT "Orvel Tarn Dev <dev@orvel-tarn.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "editor for the data tables of a game client")
@@ -67,4 +67,4 @@ else()
 endif()
 add_test(NAME install_and_package
          COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/check-install.sh ${CMAKE_BINARY_DIR}
-                 ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION} ${OT_WITH_EDITOR})
+                 ${PROJECT_SOURCE_DIR} ${OT_VERSION_TEXT} ${OT_WITH_EDITOR})

@@ -2,14 +2,16 @@
 # The version is written once, as the project's version in CMakeLists.txt; everything that
 # shows it is generated from it here and in the install and package rules: the header
 # frame/version.h (window caption, ot-table --version), the man pages, the AppStream
-# release and the package's changelog.
+# release, the package's version and its changelog.
 
 # The day this version is released (YYYY-MM-DD): the man pages' date and the release's.
 set(OT_RELEASE_DATE 2026-12-11)
 
-# The form the window caption shows: every part after the first two digits wide, so
-# 0.66.1.18 reads V0.66.01.18.
-set(OT_VERSION_TEXT V${PROJECT_VERSION_MAJOR})
+# The one spelling of the version, in ot-table --version, the package, the man pages and the
+# metainfo: every part after the first two digits wide, so 0.66.1.18 reads 0.66.01.18, as
+# the window caption shows it after its "V" (V0.66.01.18). Debian and AppStream compare
+# 01 and 1 as the same number.
+set(OT_VERSION_TEXT ${PROJECT_VERSION_MAJOR})
 foreach(part MINOR PATCH TWEAK)
   set(number ${PROJECT_VERSION_${part}})
   if(number STREQUAL "")

@@ -5,7 +5,8 @@
 # building a MIME database from them, the icons' sizes, the man pages, the installed
 # programs. Then builds the Debian package and checks its dependencies, its documents and
 # lintian's verdict: no error, no warning.
-# Usage: check-install.sh BUILD_DIR SOURCE_DIR PROJECT_VERSION WITH_EDITOR
+# Usage: check-install.sh BUILD_DIR SOURCE_DIR VERSION WITH_EDITOR
+# (VERSION as it is spelled everywhere: 0.66.01.18)
 # Exit status: 0 all checks passed, 1 a check failed or a tool it needs is missing.
 set -uo pipefail
 
@@ -38,11 +39,10 @@ expect share/doc/$package/changelog.gz
 pages=(ot-table)
 [ "$with_editor" = 1 ] && pages+=(ot-editor)
 
-# The installed ot-table runs and shows the project's version (V0.66.01.18 is 0.66.1.18).
+# The installed ot-table runs and shows the version spelled as the package spells it.
 shown=$("$prefix/bin/ot-table" --version 2>&1) || fail "installed ot-table --version: $shown"
-numbers() { tr -c '0-9\n' ' ' <<<"$1" | awk '{ s = ""; for (i = 1; i <= NF; i++) s = s (i > 1 ? "." : "") ($i + 0); print s }'; }
-[ "$(numbers "${shown##* }")" = "$version" ] ||
-  fail "ot-table --version shows '$shown', the project's version is $version"
+[ "$shown" = "ot-table (Orvel Tarn Client Tools) $version" ] ||
+  fail "ot-table --version shows '$shown', the version is $version"
 
 # Each man page names the version, and man formats it without a warning.
 for page in "${pages[@]}"; do
@@ -112,6 +112,10 @@ if ! cpack --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.
 fi
 deb=$(echo "$work"/package/*.deb)
 [ -f "$deb" ] || { echo "FAIL: cpack made no single package: $deb"; exit 1; }
+shown=$(dpkg-deb --field "$deb" Version)
+[ "$shown" = "$version" ] || fail "the package's version is '$shown', not $version"
+zcat "$build/doc/changelog.gz" | head -n 1 | grep -qF "($version)" ||
+  fail "the package's changelog names another version than $version"
 depends=$(dpkg-deb --field "$deb" Depends)
 # ot-table writes and reads spreadsheet workbooks with these libraries.
 needed=(libc6 libstdc++6 libxlsxwriter4 libminizip1 libexpat1)

@@ -261,9 +261,9 @@ TEST_F(Cli, RefusedFilesAndBadCommandLines) {
 TEST_F(Cli, HelpAndVersion) {
   auto v = RunCli({"--version"});
   EXPECT_EQ(v.status, 0);
-  // The version that the window caption shows, after its two blanks.
+  // The version that the window caption shows after its two blanks and its V.
   const std::string caption(ot::kWindowCaption);
-  EXPECT_EQ(v.out, "ot-table (Orvel Tarn Client Tools) " + caption.substr(caption.rfind(' ') + 1) +
+  EXPECT_EQ(v.out, "ot-table (Orvel Tarn Client Tools) " + caption.substr(caption.rfind(" V") + 2) +
                        "\n");
   auto h = RunCli({"--help"});
   EXPECT_EQ(h.status, 0);

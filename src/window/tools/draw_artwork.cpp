@@ -166,7 +166,7 @@ int main(int argc, char** argv) {
     p.setFont(small);
     p.setPen(QColor(0xf4, 0xe6, 0xc4));
     p.drawText(QRectF(72, 36, 200, 20), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("Client Tools  ") +
+               QStringLiteral("Client Tools  V") +
                    QString::fromLatin1(ot::kVersion.data(), static_cast<qsizetype>(ot::kVersion.size())));
   });
 
