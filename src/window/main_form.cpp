@@ -944,7 +944,7 @@ void TMainForm::importCsv() {
 void TMainForm::exportSheet() {
   TablePage* page = activePage();
   if (!page) {
-    showStatusMessage(kNoGridText);
+    showStatusMessage(kNoTablePageText);
     return;
   }
   commitPendingEdits();
