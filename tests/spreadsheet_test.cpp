@@ -89,7 +89,7 @@ import openpyxl, sys
 texts = [bytes.fromhex(l).decode('utf-8') if l != '-' else '' for l in sys.stdin.read().split()]
 wb = openpyxl.Workbook()
 ws = wb.active
-ws.append(['编号', '文本'])
+ws.append(sys.argv[2].split('\t'))
 for i in range(1000):
     ws.append([i, None])
 for i, t in enumerate(texts):
@@ -101,7 +101,11 @@ wb.save(sys.argv[1])
   std::string lines;
   for (const auto& t : texts) lines += ottest::HexRows({{t}});
   const std::string sheet = dir.File("filter.xlsx");
-  auto written = ottest::RunPython(kWrite, {sheet}, lines);
+  // The title row is the page's own, as apply requires.
+  auto titles = RunCli({"dump", filter, "--format", "tsv"});
+  ASSERT_EQ(titles.status, 0) << titles.err;
+  auto written =
+      ottest::RunPython(kWrite, {sheet, titles.out.substr(0, titles.out.find_first_of("\r\n"))}, lines);
   ASSERT_EQ(written.status, 0) << written.err;
   auto r = RunCli({"apply", filter, sheet, "-o", dir.File("out.bmd")});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -135,7 +139,7 @@ TEST(Workbook, NumbersInTextColumnsFractionsAndOtherCellsAreRefusedWithTheirCell
 import openpyxl, sys, datetime
 wb = openpyxl.Workbook()
 ws = wb.active
-ws.append(['编号', '文本'])
+ws.append(sys.argv[2].split('\t'))
 for i in range(1000):
     ws.append([i, 'x'])
 value = {'number': 5, 'fraction': 2.5, 'bool': True, 'date': datetime.date(2024, 1, 1)}[sys.argv[2]]
