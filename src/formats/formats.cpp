@@ -46,10 +46,10 @@ std::string_view DialogFilter(FileDialog dialog) {
       return "文本文件(*.txt)|*.txt";
     case FileDialog::CsvExport:
     case FileDialog::CsvImport:
-      return "CSV 文件(*.csv)|*.csv|All File(*.*)|*.*";
+      return "CSV 文件(*.csv)|*.csv|所有文件(*.*)|*.*";
     case FileDialog::SheetExport:
     case FileDialog::SheetImport:
-      return "Excel 工作簿(*.xlsx)|*.xlsx|All File(*.*)|*.*";
+      return "Excel 工作簿(*.xlsx)|*.xlsx|所有文件(*.*)|*.*";
   }
   return {};
 }

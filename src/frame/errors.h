@@ -38,9 +38,12 @@ class OpenRefused : public OtError {
 };
 
 // Grid text for ot-table apply, or a cell that cannot be converted between code pages.
+// Local is the same message in Chinese for the window (empty where only ot-table says it).
 class DataError : public OtError {
  public:
-  using OtError::OtError;
+  explicit DataError(const std::string& message, std::string local = {})
+      : OtError(message), Local(std::move(local)) {}
+  std::string Local;
 };
 
 }  // namespace ot

@@ -17,6 +17,10 @@ std::string Where(size_t row, size_t col) {
   return "row " + std::to_string(row) + ", column " + std::to_string(col);
 }
 
+std::string LocalWhere(size_t row, size_t col) {
+  return "第 " + std::to_string(row) + " 行第 " + std::to_string(col) + " 栏";
+}
+
 // CSV quotes a field holding a comma, TSV one holding a tab; both one holding a double quote
 // or a line break, as spreadsheets and Python's csv module write them.
 bool NeedsQuotes(std::string_view cell, GridFormat format) {
@@ -32,7 +36,8 @@ void AppendCell(std::string& out, std::string_view cell, size_t row, size_t col,
     auto utf8 = TryCp936ToUtf8(cell);
     if (!utf8)
       throw DataError("the cell at " + Where(row, col) +
-                      " is not valid code page 936 text; use --encoding gbk to pass its bytes");
+                          " is not valid code page 936 text; use --encoding gbk to pass its bytes",
+                      LocalWhere(row, col) + "不是有效的 GBK (代码页 936) 文字, 无法写成 UTF-8");
     converted = std::move(*utf8);
     text = converted;
   }
@@ -147,7 +152,9 @@ class TextCursor {
     while (view_.size() - pos_ < want) {
       if (over_)
         throw DataError("the grid text is longer than any grid text of this table can be (" +
-                        std::to_string(limit_) + " bytes); nothing was read past that");
+                            std::to_string(limit_) + " bytes); nothing was read past that",
+                        "文本比这个表格的任何表格文本都长 (最多 " + std::to_string(limit_) +
+                            " 字节), 超出的部分没有读取");
       if (!read_ || taken_ == limit_ + 1 || ended_) return;
       // The unread bytes move to the front, the new ones follow them.
       const std::string rest(view_.substr(pos_));
@@ -193,8 +200,9 @@ void ParseGridText(TextCursor& text, GridFormat format, GridEncoding encoding, S
   size_t fieldNumber = 0;  // of the field being read, from 1, for messages
   size_t line = 1;         // line of the text, for messages
   bool rowOpen = false;
-  auto lineError = [&](const std::string& what) {
-    return DataError("line " + std::to_string(line) + ": " + what);
+  auto lineError = [&](const std::string& what, const std::string& local) {
+    return DataError("line " + std::to_string(line) + ": " + what,
+                     "第 " + std::to_string(line) + " 行: " + local);
   };
   auto append = [&](std::string_view piece) {
     if (encoding == GridEncoding::Gbk)
@@ -206,8 +214,10 @@ void ParseGridText(TextCursor& text, GridFormat format, GridEncoding encoding, S
     if (encoding == GridEncoding::Gbk) return;
     if (!AppendUtf8AsCp936(utf8, out))
       throw DataError("line " + std::to_string(line) + ", field " + std::to_string(fieldNumber) +
-                      ": the text is not valid UTF-8 or holds a character that code page 936 "
-                      "cannot store");
+                          ": the text is not valid UTF-8 or holds a character that code page 936 "
+                          "cannot store",
+                      "第 " + std::to_string(line) + " 行第 " + std::to_string(fieldNumber) +
+                          " 个字段不是有效的 UTF-8, 或含有 GBK (代码页 936) 中没有的字符");
     utf8.clear();
   };
   auto endRow = [&](size_t start) {
@@ -230,11 +240,12 @@ void ParseGridText(TextCursor& text, GridFormat format, GridEncoding encoding, S
         const std::string_view at = text.Avail();
         if (at.empty())
           throw DataError("line " + std::to_string(fieldLine) +
-                          ": a quoted field is not closed (unbalanced quotes)");
+                              ": a quoted field is not closed (unbalanced quotes)",
+                          "第 " + std::to_string(fieldLine) + " 行: 引号里的字段没有结束 (引号不成对)");
         const size_t quote = at.find('"');
         const std::string_view piece = at.substr(0, quote);
         for (char c : piece) {
-          if (c == '\0') throw lineError("NUL byte in the text");
+          if (c == '\0') throw lineError("NUL byte in the text", "文本含有 NUL 字节");
           if (c == '\n') ++line;
         }
         append(piece);
@@ -250,16 +261,17 @@ void ParseGridText(TextCursor& text, GridFormat format, GridEncoding encoding, S
       }
       const int next = text.Peek();
       if (next >= 0 && next != sep && next != '\n' && next != '\r')
-        throw lineError("characters after the closing quote of a field");
+        throw lineError("characters after the closing quote of a field", "字段的结束引号后面还有字符");
     } else {
       for (;;) {
         const std::string_view at = text.Avail();
         size_t end = 0;
         for (; end < at.size() && at[end] != sep && at[end] != '\n' && at[end] != '\r'; ++end) {
-          if (at[end] == '\0') throw lineError("NUL byte in the text");
+          if (at[end] == '\0') throw lineError("NUL byte in the text", "文本含有 NUL 字节");
           // TSV takes a quote inside a field as it stands, as spreadsheets do.
           if (csv && at[end] == '"')
-            throw lineError("a double quote inside an unquoted field (unbalanced quotes)");
+            throw lineError("a double quote inside an unquoted field (unbalanced quotes)",
+                            "没有引号的字段里有双引号 (引号不成对)");
         }
         append(at.substr(0, end));
         text.Skip(end);
@@ -283,7 +295,7 @@ void ParseGridText(TextCursor& text, GridFormat format, GridEncoding encoding, S
     }
     if (next == '\r') {
       text.Skip(1);
-      if (text.Peek() != '\n') throw lineError("a CR without LF outside quotes");
+      if (text.Peek() != '\n') throw lineError("a CR without LF outside quotes", "引号外有 CR 而没有 LF");
     }
     text.Skip(1);  // LF
     endRow(start);
@@ -304,15 +316,26 @@ struct RowsSink {
   void EndRow() {}
 };
 
-std::string RowCountMessage(size_t dataRows, size_t records) {
-  return "the grid text has " + std::to_string(dataRows) + " data rows; this table has " +
-         std::to_string(records) + " records";
+DataError RowCountError(size_t dataRows, size_t records) {
+  return DataError("the grid text has " + std::to_string(dataRows) + " data rows; this table has " +
+                       std::to_string(records) + " records",
+                   "文本有 " + std::to_string(dataRows) + " 行数据; 这个表格有 " +
+                       std::to_string(records) + " 条记录");
 }
 
-std::string ColumnCountMessage(size_t row, size_t cols, size_t want) {
-  return "row " + std::to_string(row) + " of the grid text has " + std::to_string(cols) +
-         " columns; the grid has " + std::to_string(want);
+DataError ColumnCountError(size_t row, size_t cols, size_t want) {
+  return DataError("row " + std::to_string(row) + " of the grid text has " + std::to_string(cols) +
+                       " columns; the grid has " + std::to_string(want),
+                   "文本第 " + std::to_string(row) + " 行有 " + std::to_string(cols) +
+                       " 栏; 表格有 " + std::to_string(want) + " 栏");
 }
+
+DataError EmptyTextError() {
+  return DataError("the grid text is empty: it needs at least the title row",
+                   "文本是空的: 至少要有标题行");
+}
+
+DataError NoGridError() { return DataError("this page has no grid", "这一页没有表格"); }
 
 // Refuses a first row that is not the page's title row: without it the first data row would
 // be taken for titles and lost. cell(c) is the text's cell of column c.
@@ -323,8 +346,10 @@ void CheckTitleRow(const StringGrid& grid, size_t cols, CellOf cell) {
     const std::string_view title = grid.Cells(static_cast<int>(c), 0);
     if (found == title) continue;
     throw DataError("the first row of the grid text must be the page's title row; column " +
-                    std::to_string(c) + " holds \"" + Cp936ToUtf8Lossy(found) +
-                    "\" where the title is \"" + Cp936ToUtf8Lossy(title) + "\"");
+                        std::to_string(c) + " holds \"" + Cp936ToUtf8Lossy(found) +
+                        "\" where the title is \"" + Cp936ToUtf8Lossy(title) + "\"",
+                    "文本的第一行必须是这一页的标题行; 第 " + std::to_string(c) + " 栏是 \"" +
+                        Cp936ToUtf8Lossy(found) + "\", 标题是 \"" + Cp936ToUtf8Lossy(title) + "\"");
   }
 }
 
@@ -345,7 +370,9 @@ struct ShapeSink {
   void BeginRow() {
     if (maxRows && rows == maxRows)
       throw DataError("the grid text has more than " + std::to_string(maxRows - 1) +
-                      " data rows; this table has " + std::to_string(maxRows - 1) + " records");
+                          " data rows; this table has " + std::to_string(maxRows - 1) + " records",
+                      "文本多于 " + std::to_string(maxRows - 1) + " 行数据; 这个表格有 " +
+                          std::to_string(maxRows - 1) + " 条记录");
     ++rows;
     fields = 0;
   }
@@ -353,7 +380,9 @@ struct ShapeSink {
     ++fields;
     if (moreInRow && fields == cols)
       throw DataError("row " + std::to_string(rows - 1) + " of the grid text has more than " +
-                      std::to_string(cols) + " columns; the grid has " + std::to_string(cols));
+                          std::to_string(cols) + " columns; the grid has " + std::to_string(cols),
+                      "文本第 " + std::to_string(rows - 1) + " 行多于 " + std::to_string(cols) +
+                          " 栏; 表格有 " + std::to_string(cols) + " 栏");
     if (fields == 1 && rows > 1)
       cells.resize(fieldStart);
     else
@@ -361,7 +390,7 @@ struct ShapeSink {
     fieldStart = cells.size();
   }
   void EndRow() {
-    if (fields != cols) throw DataError(ColumnCountMessage(rows - 1, fields, cols));
+    if (fields != cols) throw ColumnCountError(rows - 1, fields, cols);
     if (rows > 1) return;
     // The title row, kept until here: compared, then dropped.
     const char* cell = cells.data();
@@ -391,10 +420,10 @@ void ApplyText(TextCursor& text, GridFormat format, GridEncoding encoding, Strin
   sink.cols = static_cast<size_t>(grid.ColCount());
   sink.maxRows = variable ? 0 : want;
   ParseGridText(text, format, encoding, sink);
-  if (sink.rows == 0) throw DataError("the grid text is empty: it needs at least the title row");
-  if (!variable && sink.rows != want) throw DataError(RowCountMessage(sink.rows - 1, want - 1));
+  if (sink.rows == 0) throw EmptyTextError();
+  if (!variable && sink.rows != want) throw RowCountError(sink.rows - 1, want - 1);
   if (sink.rows > static_cast<size_t>(std::numeric_limits<int>::max()))
-    throw DataError("the grid text has too many rows");
+    throw DataError("the grid text has too many rows", "文本的行数太多");
   if (variable) grid.SetRowCount(static_cast<int>(sink.rows));
   // Every data cell in order (the title row and column 0 were not kept).
   const char* cell = sink.cells.data();
@@ -438,7 +467,7 @@ void ApplyGridText(TEditorState& state, int page, std::string_view text, GridFor
                    GridEncoding encoding) {
   StringGrid* grid = state.GridOfPage(page);
   const TableUnit* unit = state.UnitOfPage(page);
-  if (!grid || !unit) throw DataError("this page has no grid");
+  if (!grid || !unit) throw NoGridError();
   TextCursor cursor(text, nullptr, MaxGridTextSize(state, page));
   ApplyText(cursor, format, encoding, *grid, unit->VariableRows());
 }
@@ -447,7 +476,7 @@ void ApplyGridText(TEditorState& state, int page, const GridTextReader& read, Gr
                    GridEncoding encoding) {
   StringGrid* grid = state.GridOfPage(page);
   const TableUnit* unit = state.UnitOfPage(page);
-  if (!grid || !unit) throw DataError("this page has no grid");
+  if (!grid || !unit) throw NoGridError();
   TextCursor cursor({}, &read, MaxGridTextSize(state, page));
   ApplyText(cursor, format, encoding, *grid, unit->VariableRows());
 }
@@ -455,14 +484,14 @@ void ApplyGridText(TEditorState& state, int page, const GridTextReader& read, Gr
 void ApplyGridRows(TEditorState& state, int page, const GridRows& rows) {
   StringGrid* grid = state.GridOfPage(page);
   const TableUnit* unit = state.UnitOfPage(page);
-  if (!grid || !unit) throw DataError("this page has no grid");
+  if (!grid || !unit) throw NoGridError();
   const bool variable = unit->VariableRows();
   const size_t want = static_cast<size_t>(grid->RowCount());
-  if (rows.empty()) throw DataError("the grid text is empty: it needs at least the title row");
-  if (!variable && rows.size() != want) throw DataError(RowCountMessage(rows.size() - 1, want - 1));
+  if (rows.empty()) throw EmptyTextError();
+  if (!variable && rows.size() != want) throw RowCountError(rows.size() - 1, want - 1);
   const size_t cols = static_cast<size_t>(grid->ColCount());
   for (size_t r = 0; r < rows.size(); ++r)
-    if (rows[r].size() != cols) throw DataError(ColumnCountMessage(r, rows[r].size(), cols));
+    if (rows[r].size() != cols) throw ColumnCountError(r, rows[r].size(), cols);
   CheckTitleRow(*grid, cols, [&rows](size_t c) { return std::string_view(rows[0][c]); });
   if (variable) grid->SetRowCount(static_cast<int>(rows.size()));
   for (size_t r = 1; r < rows.size(); ++r) {

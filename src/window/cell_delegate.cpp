@@ -160,18 +160,22 @@ void CellDelegate::fill(QPainter* painter, const QStyleOptionViewItem& option, c
                         int row, ot::StoreKind mark) const {
   const QPalette::ColorGroup group = GroupOf(option);
   const bool selected = option.state & QStyle::State_Selected;
+  // A cell drawn in a colour of its own takes the text colour that reads on it.
+  QColor own;
   if (selected)
     painter->fillRect(r, option.palette.brush(group, QPalette::Highlight));
   else if (col == 0)
     painter->fillRect(r, option.palette.brush(group, QPalette::Button));
   else if (model_->isAbsentColumn(col))
-    painter->fillRect(r, GridModel::absentColor());
+    painter->fillRect(r, own = GridModel::absentColor());
   else if (mark != ot::StoreKind::AsTyped)
     painter->fillRect(r, GridModel::markBackground(mark));
   else if (model_->differsFromCompared(col, row))
-    painter->fillRect(r, GridModel::compareMarkColor());
+    painter->fillRect(r, own = GridModel::compareMarkColor());
   const QColor pen = selected ? option.palette.color(group, QPalette::HighlightedText)
                      : mark != ot::StoreKind::AsTyped ? GridModel::markForeground(mark)
+                     : own.isValid()                  ? GridModel::textOn(own)
+                     : col == 0                       ? option.palette.color(group, QPalette::ButtonText)
                                                       : option.palette.color(group, QPalette::Text);
   if (painter->pen().color() != pen) painter->setPen(pen);
 }

@@ -3,6 +3,7 @@
 // The other file is opened by the Open command into an editor state of its own and only
 // read; the page's model marks the cells that differ from its grid, so the marks follow
 // every edit, undo and import.
+#include <QAction>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -10,6 +11,7 @@
 
 #include "frame/hex_dump.h"
 #include "frame/table_diff.h"
+#include "window/command_port.h"
 #include "window/grid_model.h"
 #include "window/grid_view.h"
 #include "window/main_form.h"
@@ -51,7 +53,9 @@ void TMainForm::compareWith() {
   auto other = std::make_unique<ot::TEditorState>(ot::AllFormats());
   // The Open command chooses, reads and recognises the file and reports its refusals; it
   // never writes.
-  if (ot::OpenBtnClick(*other, port()) != ot::OpenOutcome::Opened) return;
+  CommandPort chooser(port());
+  chooser.choiceOf = [](ot::FileDialog) { return DialogChoice{QStringLiteral("选择要比较的文件"), {}, {}}; };
+  if (ot::OpenBtnClick(*other, chooser) != ot::OpenOutcome::Opened) return;
   const std::optional<ot::ShownTable> shown = ot::ShownTableOf(state_, page);
   const std::optional<ot::ShownTable> chosen = ot::ShownTableOf(*other, other->ActivePageIndex);
   if (!SameTable(shown, chosen)) {
@@ -102,7 +106,7 @@ void TMainForm::stepToDifference(bool forward) {
   const int page = activeGridPage();
   const ot::TEditorState* other = comparedState(page);
   if (!other) {
-    showStatusMessage(QStringLiteral("这一页没有在比较, 请先用 Compare with… 选择一个文件"));
+    showStatusMessage(QStringLiteral("这一页没有在比较, 请先用 File › Compare with… 选择一个文件"));
     return;
   }
   GridView* view = gridView(page);
@@ -119,6 +123,9 @@ void TMainForm::stepToDifference(bool forward) {
   }
   view->showCell(found->Col, found->Row);
   view->setFocus(Qt::OtherFocusReason);
+  const auto [k, n] = model->placeAmongShown(
+      *found, false, [model](int col, int row) { return model->differsFromCompared(col, row); });
+  showStatusMessage(QStringLiteral("第 %1 / %2 处不同").arg(k).arg(n));
 }
 
 void TMainForm::updateCompareStatus() {
@@ -126,6 +133,9 @@ void TMainForm::updateCompareStatus() {
   updateCompareDock();
   const int page = activeGridPage();
   const ot::TEditorState* other = comparedState(page);
+  // Stepping and ending have nothing to act on on a page that is not compared.
+  for (const char* name : {"NextDifference1", "PreviousDifference1", "EndCompare1"})
+    if (QAction* action = findChild<QAction*>(QString::fromLatin1(name))) action->setEnabled(other != nullptr);
   if (!other) {
     compareStatus_->hide();
     compareStatus_->clear();

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QColor>
 #include <QPalette>
+#include <cmath>
 
 #include "frame/cells.h"
 #include "frame/cp936.h"
@@ -100,6 +101,21 @@ int GridModel::modelRow(int row) const {
   return row >= 1 && static_cast<size_t>(row) < modelOf_.size() ? modelOf_[static_cast<size_t>(row)] : -1;
 }
 
+std::pair<int, int> GridModel::placeAmongShown(ot::CellPos at, bool viewOrder,
+                                               const std::function<bool(int, int)>& marked) const {
+  std::vector<int> rows = shown_;
+  if (!viewOrder) std::sort(rows.begin(), rows.end());
+  const auto place = std::find(rows.begin(), rows.end(), at.Row) - rows.begin();
+  int k = 0, n = 0;
+  for (ptrdiff_t i = 0; i < static_cast<ptrdiff_t>(rows.size()); ++i)
+    for (int col = 1; col < cols_; ++col) {
+      if (!marked(col, rows[static_cast<size_t>(i)])) continue;
+      ++n;
+      if (i < place || (i == place && col <= at.Col)) ++k;
+    }
+  return {k, n};
+}
+
 QModelIndex GridModel::cellIndex(int col, int row) const {
   const int r = modelRow(row);
   return r < 0 ? QModelIndex() : index(r, col);
@@ -123,14 +139,17 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
       return displayText(col, row);
     case Qt::ToolTipRole: {
       if (isAbsentColumn(col)) return kAbsentColumnText;
+      // A marked cell that also differs from the compared file says both.
+      QStringList tips;
       const ot::CellStore store = storeOf(col, row);
-      if (store.Kind != ot::StoreKind::AsTyped) return MarkTip(*fieldOf(col), grid_->Cells(col, row), store);
+      if (store.Kind != ot::StoreKind::AsTyped) tips << MarkTip(*fieldOf(col), grid_->Cells(col, row), store);
       if (differsFromCompared(col, row)) {
         const int other = compareRows_.OtherRow(row);
-        return other >= 1 && other < compare_->RowCount()
-                   ? QStringLiteral("对方文件: %1").arg(Decode(ot::CellText(*compare_, col, other)))
-                   : QStringLiteral("对方文件没有这一行");
+        tips << (other >= 1 && other < compare_->RowCount()
+                     ? QStringLiteral("对方文件: %1").arg(Decode(ot::CellText(*compare_, col, other)))
+                     : QStringLiteral("对方文件没有这一行"));
       }
+      if (!tips.isEmpty()) return tips.join(u'\n');
       if (const ReferenceNote note = referenceOf(col, row); !note.tip.isEmpty()) return note.tip;
       if (!toolTip_.isEmpty()) return toolTip_;
       return {};
@@ -145,8 +164,11 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
       return {};
     }
     case Qt::ForegroundRole: {
+      if (col == 0) return {};
+      if (isAbsentColumn(col)) return textOn(absentColor());
       const ot::StoreKind kind = storeOf(col, row).Kind;
       if (kind != ot::StoreKind::AsTyped) return markForeground(kind);
+      if (differsFromCompared(col, row)) return textOn(compareMarkColor());
       return {};
     }
     default:
@@ -289,6 +311,25 @@ QColor GridModel::absentColor() { return QApplication::palette().color(QPalette:
 
 bool GridModel::differsFromCompared(int col, int row) const {
   return compare_ && ot::CellDiffers(*grid_, *compare_, compareRows_, col, row);
+}
+
+namespace {
+
+double Luminance(const QColor& c) {
+  auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+  return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+}  // namespace
+
+double GridModel::contrast(const QColor& a, const QColor& b) {
+  const double x = Luminance(a), y = Luminance(b);
+  return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+QColor GridModel::textOn(const QColor& background) {
+  const QColor dark(0x1a, 0x1a, 0x1a), light(0xf4, 0xf4, 0xf4);
+  return contrast(dark, background) >= contrast(light, background) ? dark : light;
 }
 
 QColor GridModel::markBackground(ot::StoreKind kind) {

@@ -114,6 +114,11 @@ class GridModel : public QAbstractTableModel {
     }
     return found;
   }
+  // Where core cell AT stands among the data cells MARKED picks (col, row) in the rows shown:
+  // {k, n}, the k-th (from 1) of n, counted row by row in the view's order (viewOrder) or in
+  // the file's. k counts AT itself when it is one of them.
+  std::pair<int, int> placeAmongShown(ot::CellPos at, bool viewOrder,
+                                      const std::function<bool(int, int)>& marked) const;
   // Number column COL shown in hexadecimal (0x1F): the user may type either form; the grid
   // keeps the decimal text, so Save stores what the value says.
   void setHexColumn(int col, bool hex);
@@ -141,6 +146,11 @@ class GridModel : public QAbstractTableModel {
   static QColor absentColor();
   // Whether core data cell (col, row) differs from the compared file's (false without one).
   bool differsFromCompared(int col, int row) const;
+  // The text colour that reads best on BACKGROUND (near black or near white), whatever the
+  // palette: the marks keep their colours on a dark palette too.
+  static QColor textOn(const QColor& background);
+  // The contrast of two colours as WCAG measures it, from 1 to 21.
+  static double contrast(const QColor& a, const QColor& b);
   // The background and text colours of a cell marked `kind` (not AsTyped).
   static QColor markBackground(ot::StoreKind kind);
   static QColor markForeground(ot::StoreKind kind);

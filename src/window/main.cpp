@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
       QCoreApplication::processEvents();
       const QString dir = args[shots + 1];
       const bool pages = form.saveScreenshots(dir);
-      return pages && SaveItemScreenshot(form, dir + QStringLiteral("/item-record.png")) ? 0 : 1;
+      return pages && SaveItemScreenshots(form, dir) ? 0 : 1;
     }
     form.show();
     // A file named on the command line opens once the window is up, so that its messages

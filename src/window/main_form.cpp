@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QScrollArea>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyle>
@@ -33,6 +34,7 @@
 #include "frame/gridtext.h"
 #include "frame/stored_values.h"
 #include "frame/version.h"
+#include "window/command_port.h"
 #include "window/file_open.h"
 #include "window/find_bar.h"
 #include "window/grid_model.h"
@@ -55,43 +57,10 @@ const QString kWelcomeText = QStringLiteral("欢迎使用 Orvel Tarn Client Tool
 const QString kCompanionProgram = QStringLiteral("Quillon.exe");
 const QString kReadOnlyGridText = QStringLiteral("这个表格不能直接修改");
 const QString kUnsavedTip = QStringLiteral("有未保存的修改");
+const QString kCsvExportTitle = QStringLiteral("导出表格为 CSV");
+const QString kCsvImportTitle = QStringLiteral("从 CSV 导入表格");
 // A CSV file larger than this is not read: the largest table's grid as CSV is far smaller.
 constexpr int64_t kMaxCsvFile = 512ll * 1024 * 1024;
-
-// The port a command runs with in the window: the window's port, with what the window adds
-// around the command: what its file dialogs show, a look at the name chosen for a table file,
-// the question about a page whose unsaved changes Open would replace; and a note of what was
-// written where.
-class CommandPort : public ot::UserPort {
- public:
-  explicit CommandPort(WindowPort& inner) : inner_(inner) {}
-  std::function<DialogChoice(ot::FileDialog)> choiceOf;
-  // The name to write the table file under, given the one chosen; nullopt: write nothing.
-  std::function<std::optional<std::string>(const std::string&)> checkName;
-  std::function<ot::ReplaceAnswer(int)> mayReplace;
-  std::optional<std::string> written;  // the file written last, and how many bytes
-  size_t writtenSize = 0;
-
-  std::optional<std::string> ChooseFile(ot::FileDialog dialog) override {
-    std::optional<std::string> path = inner_.ChooseFileAs(dialog, choiceOf ? choiceOf(dialog) : DialogChoice{});
-    if (path && dialog == ot::FileDialog::Save && checkName) return checkName(*path);
-    return path;
-  }
-  void WriteChosenFile(const std::string& path, std::string_view bytes) override {
-    inner_.WriteChosenFile(path, bytes);
-    written = path;
-    writtenSize = bytes.size();
-  }
-  void ShowMessage(std::string_view text, std::string_view caption) override {
-    inner_.ShowMessage(text, caption);
-  }
-  ot::ReplaceAnswer MayReplacePage(int page) override {
-    return mayReplace ? mayReplace(page) : ot::ReplaceAnswer::Replace;
-  }
-
- private:
-  WindowPort& inner_;
-};
 
 }  // namespace
 
@@ -280,9 +249,9 @@ void TMainForm::buildActions() {
         &TMainForm::importSheet);
   file->addSeparator();
   plain(file, "CompareWith1", QStringLiteral("Compare with…"), &TMainForm::compareWith);
-  plain(file, "NextDifference1", QStringLiteral("下一处不同"), [this] { stepToDifference(true); },
+  plain(file, "NextDifference1", QStringLiteral("Next Difference"), [this] { stepToDifference(true); },
         {QKeySequence(Qt::Key_F7)});
-  plain(file, "PreviousDifference1", QStringLiteral("上一处不同"),
+  plain(file, "PreviousDifference1", QStringLiteral("Previous Difference"),
         [this] { stepToDifference(false); }, {QKeySequence(Qt::SHIFT | Qt::Key_F7)});
   plain(file, "EndCompare1", QStringLiteral("End compare"), &TMainForm::endCompare);
   file->addSeparator();
@@ -323,7 +292,7 @@ void TMainForm::buildActions() {
         {QKeySequence(Qt::Key_F8)});
   plain(edit, "PreviousMark1", QStringLiteral("Previous Marked Cell"), [this] { goToMark(false); },
         {QKeySequence(Qt::SHIFT | Qt::Key_F8)});
-  plain(edit, "ClearFilters1", QStringLiteral("清除所有筛选"), [this] {
+  plain(edit, "ClearFilters1", QStringLiteral("Clear All Filters"), [this] {
     if (TablePage* page = activePage()) page->clearFilters();
     else showStatusMessage(kNoTablePageText);
   }, {});
@@ -338,11 +307,11 @@ void TMainForm::buildActions() {
         showStatusMessage(QStringLiteral("只有 Message.Wtf 页可以插入和删除条目"));
     };
   };
-  plain(edit, "InsertEntryBefore1", QStringLiteral("在前面插入条目"),
+  plain(edit, "InsertEntryBefore1", QStringLiteral("Insert Entry Before"),
         entries([](TablePage* p) { p->insertEntry(false); }));
-  plain(edit, "InsertEntryAfter1", QStringLiteral("在后面插入条目"),
+  plain(edit, "InsertEntryAfter1", QStringLiteral("Insert Entry After"),
         entries([](TablePage* p) { p->insertEntry(true); }));
-  plain(edit, "DeleteEntries1", QStringLiteral("删除所选条目"),
+  plain(edit, "DeleteEntries1", QStringLiteral("Delete Selected Entries"),
         entries([](TablePage* p) { p->deleteEntries(); }));
   edit->addSeparator();
   // Help's own shortcut Ctrl+A does nothing, so it is left to the edit boxes and grids
@@ -436,8 +405,13 @@ void TMainForm::buildPages() {
 }
 
 QWidget* TMainForm::buildAboutPage() {
+  // The page scrolls where the window is lower than its design, so that it never keeps a
+  // small screen from showing the status bar.
+  auto* scroll = new QScrollArea;
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(false);
   auto* sheet = new QWidget;
-  sheet->setMinimumSize(657, 409);
+  sheet->resize(657, 409);
   auto picture = [sheet](const char* name, const char* file, QRect at) {
     auto* image = Named(new QLabel(sheet), name);
     image->setPixmap(QPixmap(QString::fromLatin1(file)));
@@ -467,7 +441,8 @@ QWidget* TMainForm::buildAboutPage() {
   memoTxt_ = Named(new QPlainTextEdit(sheet), "MemoTxt");
   memoTxt_->setGeometry(192, 72, 41, 25);
   memoTxt_->setVisible(false);
-  return sheet;
+  scroll->setWidget(sheet);
+  return scroll;
 }
 
 void TMainForm::commitPendingEdits() {
@@ -705,11 +680,14 @@ bool TMainForm::isPageModified(int page) const {
 void TMainForm::updateModifiedMarks() {
   bool any = false;
   QTabBar* tabs = pageC_->tabBar();
+  // A red-brown that reads on the tab bar, light or dark.
+  const QColor window = tabs->palette().color(QPalette::Window);
+  const QColor dark(0xb0, 0x30, 0x00), light(0xff, 0x9a, 0x60);
+  const QColor modifiedColor = GridModel::contrast(dark, window) >= GridModel::contrast(light, window) ? dark : light;
   for (int page = 0; page < ot::kPageCount; ++page) {
     const bool modified = isPageModified(page);
     any = any || modified;
-    tabs->setTabTextColor(page, modified ? QColor(0xb0, 0x30, 0x00)
-                                         : tabs->palette().color(QPalette::WindowText));
+    tabs->setTabTextColor(page, modified ? modifiedColor : tabs->palette().color(QPalette::WindowText));
   }
   setWindowModified(any);
   showPageFiles();
@@ -774,6 +752,11 @@ ot::ReplaceAnswer TMainForm::confirmReplace(int page) {
   // Settled by discarding (the changes are still there) or by a save, which may have written
   // the very file about to be opened: then Open looks at it anew.
   return isPageModified(page) ? ot::ReplaceAnswer::Replace : ot::ReplaceAnswer::ReplaceAfterSaving;
+}
+
+void TMainForm::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::PaletteChange && pageC_) updateModifiedMarks();
+  QMainWindow::changeEvent(event);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
@@ -908,12 +891,12 @@ void TMainForm::exportCsv() {
   try {
     const std::string text = ot::WriteGridText(*state_.GridOfPage(page), ot::GridFormat::Csv,
                                                ot::GridEncoding::Utf8);
-    const auto path = port().ChooseFile(ot::FileDialog::CsvExport);
+    const auto path = port().ChooseFileAs(ot::FileDialog::CsvExport, {kCsvExportTitle, {}, {}});
     if (!path) return;
     ot::WriteFileAtomically(*path, text);
     showStatusMessage(QStringLiteral("已导出到 %1").arg(QFile::decodeName(path->c_str())));
   } catch (const std::exception& e) {
-    port().ShowError(Utf8(e.what()) + u'.');
+    port().ShowError(ErrorText(e) + u'.');
   }
 }
 
@@ -921,7 +904,7 @@ void TMainForm::importCsv() {
   TablePage* page = editablePage();
   if (!page) return;
   commitPendingEdits();
-  const auto path = port().ChooseFile(ot::FileDialog::CsvImport);
+  const auto path = port().ChooseFileAs(ot::FileDialog::CsvImport, {kCsvImportTitle, {}, {}});
   if (!path) return;
   try {
     const ot::FileProbe probe = ot::ProbeFile(*path);
@@ -929,7 +912,7 @@ void TMainForm::importCsv() {
     if (probe.Size > kMaxCsvFile) throw ot::FileError("文件太大,不是一个表格的 CSV 文件: " + *path);
     const std::vector<uint8_t> bytes = ot::ReadWholeFile(*path, probe.Size);
     page->importText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                     QStringLiteral("导入 CSV"));
+                     QStringLiteral("Import CSV"));
     refreshFromState();
     showStatusMessage(QStringLiteral("已从 %1 导入").arg(QFile::decodeName(path->c_str())));
   } catch (const std::bad_alloc&) {
@@ -937,7 +920,7 @@ void TMainForm::importCsv() {
     port().ShowError(QStringLiteral("内存不足, 无法导入这个 CSV 文件; 表格没有改变."));
   } catch (const std::exception& e) {
     refreshFromState();
-    port().ShowError(Utf8(e.what()) + u'.');
+    port().ShowError(ErrorText(e) + u'.');
   }
 }
 
@@ -999,7 +982,10 @@ void TMainForm::updateRecordView() {
   if (!page->opened()) return recordPanel_->showNothing(QStringLiteral("这一页还没有打开表格"));
   const InspectedRecord shown = page->inspectedRecord();
   // The compared file's record of the same row, below this one's.
-  recordPanel_->showRecord(shown, comparedRecordText(page->index(), shown.cell.Row));
+  RecordPanel::Compared other;
+  if (const ot::TEditorState* theirs = comparedState(page->index()))
+    other = {theirs->GridOfPage(page->index()), page->model()->compareRows().OtherRow(shown.cell.Row)};
+  recordPanel_->showRecord(shown, comparedRecordText(page->index(), shown.cell.Row), other);
 }
 
 bool TMainForm::saveScreenshots(const QString& dir) {

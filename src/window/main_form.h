@@ -122,6 +122,8 @@ class TMainForm : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // A new palette: the marks the window draws itself take colours that read on it.
+  void changeEvent(QEvent* event) override;
 
  private:
   void FormCreate();

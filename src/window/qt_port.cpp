@@ -17,6 +17,7 @@
 #include <QPushButton>
 
 #include "formats/formats.h"
+#include "frame/errors.h"
 #include "frame/version.h"
 #include "window/texts.h"
 
@@ -36,6 +37,12 @@ const char* DialogName(ot::FileDialog dialog) {
 }
 
 }  // namespace
+
+QString ErrorText(const std::exception& error) {
+  if (const auto* data = dynamic_cast<const ot::DataError*>(&error); data && !data->Local.empty())
+    return Utf8(data->Local);
+  return Utf8(error.what());
+}
 
 QStringList QtNameFilters(std::string_view filter) {
   const QStringList parts = Utf8(filter).split(QLatin1Char('|'));

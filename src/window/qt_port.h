@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <optional>
 #include <utility>
 
@@ -64,6 +65,10 @@ class QtUserPort : public WindowPort {
   QWidget* parent_;
   QString lastDir_;  // the dialogs open in the folder of the last chosen file
 };
+
+// The message of an error for the window: a grid text's refusal in Chinese, other errors' own
+// messages as they are.
+QString ErrorText(const std::exception& error);
 
 // A dialog filter "Name|patterns|Name|patterns..." as Qt name filters: an entry whose name
 // already ends in its one pattern in parentheses stays as it is ("Bmd File(*.bmd)"); other

@@ -58,8 +58,9 @@ std::vector<std::pair<size_t, size_t>> Gaps(const std::vector<bool>& covered) {
 }
 
 struct FieldLine {
-  QString title, offset, width, bytes, value, state;
-  QColor mark;  // invalid: not marked
+  QString title, offset, width, bytes, value, state, other;
+  QColor mark;       // invalid: not marked
+  QColor otherMark;  // invalid: the same as the compared file's
   QString tip;
 };
 
@@ -114,7 +115,8 @@ RecordPanel::RecordPanel(QWidget* parent) : QWidget(parent) {
   fields_ = Named(new QTableWidget(0, kColumns, this), "RecordFieldTable");
   fields_->setHorizontalHeaderLabels({QStringLiteral("栏"), QStringLiteral("偏移"),
                                       QStringLiteral("宽度"), QStringLiteral("存储的字节"),
-                                      QStringLiteral("现在保存为"), QStringLiteral("状态")});
+                                      QStringLiteral("现在保存为"), QStringLiteral("状态"),
+                                      QStringLiteral("对方文件")});
   fields_->verticalHeader()->hide();
   fields_->verticalHeader()->setDefaultSectionSize(fields_->fontMetrics().height() + 4);
   fields_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -139,7 +141,7 @@ void RecordPanel::showNothing(const QString& why) {
   hex_->setExtraSelections({});
 }
 
-void RecordPanel::showRecord(const InspectedRecord& shown, const QString& appendix) {
+void RecordPanel::showRecord(const InspectedRecord& shown, const QString& appendix, Compared compared) {
   const ot::TEditorState& state = shown.state;
   const ot::CellPos current = shown.cell;
   const int row = current.Row;
@@ -170,6 +172,18 @@ void RecordPanel::showRecord(const InspectedRecord& shown, const QString& append
     const int col = static_cast<int>(i) + 1;
     const std::string cell(grid.Contains(col, row) ? grid.Cells(col, row) : std::string_view());
     lines.push_back(LineOf(f, record, cell, cuts));
+    if (compared.grid) {
+      // The other file's cell as its grid shows it, marked where it differs from this one's.
+      FieldLine& line = lines.back();
+      if (compared.row < 1 || !compared.grid->Contains(col, compared.row)) {
+        line.other = QStringLiteral("(没有对应的记录)");
+        line.otherMark = GridModel::compareMarkColor();
+      } else {
+        const std::string_view theirs = compared.grid->Cells(col, compared.row);
+        line.other = Decode(theirs);
+        if (theirs != cell) line.otherMark = GridModel::compareMarkColor();
+      }
+    }
     const std::span<const uint8_t> part = Part(record, f.Offset, f.Width);
     for (size_t k = 0; k < part.size(); ++k) covered[static_cast<size_t>(f.Offset) + k] = true;
   }
@@ -185,15 +199,20 @@ void RecordPanel::showRecord(const InspectedRecord& shown, const QString& append
   fields_->setRowCount(static_cast<int>(lines.size()));
   for (int r = 0; r < static_cast<int>(lines.size()); ++r) {
     const FieldLine& line = lines[static_cast<size_t>(r)];
-    const QString texts[kColumns] = {line.title, line.offset, line.width,
-                                     line.bytes, line.value,  line.state};
+    const QString texts[kColumns] = {line.title, line.offset, line.width, line.bytes,
+                                     line.value, line.state,  line.other};
     for (int c = 0; c < kColumns; ++c) {
       auto* item = new QTableWidgetItem(texts[c]);
       item->setToolTip(c == kTitle ? line.tip : texts[c]);
-      if (line.mark.isValid() && (c == kValue || c == kState)) item->setBackground(line.mark);
+      const QColor mark = c == kOther ? line.otherMark : c == kValue || c == kState ? line.mark : QColor();
+      if (mark.isValid()) {
+        item->setBackground(mark);
+        item->setForeground(GridModel::textOn(mark));
+      }
       fields_->setItem(r, c, item);
     }
   }
+  fields_->setColumnHidden(kOther, compared.grid == nullptr);
   fields_->resizeColumnsToContents();
   // A long field's bytes show in part (the whole as tooltip), the value beside them.
   fields_->setColumnWidth(kBytes, std::min(fields_->columnWidth(kBytes), kBytesShown));
@@ -239,6 +258,7 @@ void RecordPanel::showRecord(const InspectedRecord& shown, const QString& append
         mark.cursor.setPosition(block.position() + pos);
         mark.cursor.setPosition(block.position() + pos + length, QTextCursor::KeepAnchor);
         mark.format.setBackground(kHighlight);
+        mark.format.setForeground(GridModel::textOn(kHighlight));
         marks << mark;
       }
     }

@@ -11,6 +11,7 @@
 #include "frame/grid_search.h"
 
 namespace ot {
+class StringGrid;
 class TEditorState;
 }
 class QLabel;
@@ -27,14 +28,23 @@ struct InspectedRecord {
   int record;
 };
 
+// The grid of the file a page is compared with, and its row paired with the current one
+// (below 1: none).
+struct ComparedRecord {
+  const ot::StringGrid* grid = nullptr;
+  int row = 0;
+};
+
 class RecordPanel : public QWidget {
   Q_OBJECT
 
  public:
   explicit RecordPanel(QWidget* parent = nullptr);
 
-  // Shows the record; the appendix follows the dump (the compared file's record).
-  void showRecord(const InspectedRecord& shown, const QString& appendix = {});
+  using Compared = ComparedRecord;
+  // Shows the record; the appendix follows the dump (the compared file's record). With a
+  // compared grid, each field's line shows the other file's value beside this one's.
+  void showRecord(const InspectedRecord& shown, const QString& appendix = {}, Compared compared = {});
   // Shows only why there is no record to show.
   void showNothing(const QString& why);
   // The hex dump and the bytes outside the records, as shown.
@@ -42,7 +52,7 @@ class RecordPanel : public QWidget {
   QTableWidget* fieldTable() const { return fields_; }
 
   // The columns of the field table.
-  enum Column { kTitle, kOffset, kWidth, kBytes, kValue, kState, kColumns };
+  enum Column { kTitle, kOffset, kWidth, kBytes, kValue, kState, kOther, kColumns };
 
  private:
   QLabel* caption_;

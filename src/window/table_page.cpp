@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QScopedValueRollback>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -177,7 +178,7 @@ void TablePage::buildGrid() {
     });
   }
   model->setEditSink([this](std::vector<ot::CellChange> changes) {
-    pushChanges(std::move(changes), QStringLiteral("编辑单元格"));
+    pushChanges(std::move(changes), QStringLiteral("Edit Cell"));
   });
   connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
           &TablePage::currentCellChanged);
@@ -197,11 +198,11 @@ void TablePage::buildGrid() {
   connect(view_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     QMenu menu(this);
     menu.addActions(view_->actions());
+    std::unique_ptr<QMenu> entries;
     if (page_ == ot::kMessagePage) {
+      entries.reset(entryMenu());
       menu.addSeparator();
-      menu.addAction(QStringLiteral("在前面插入条目"), this, [this] { insertEntry(false); });
-      menu.addAction(QStringLiteral("在后面插入条目"), this, [this] { insertEntry(true); });
-      menu.addAction(QStringLiteral("删除所选条目"), this, &TablePage::deleteEntries);
+      menu.addActions(entries->actions());
     }
     if (!menu.isEmpty()) menu.exec(view_->viewport()->mapToGlobal(at));
   });
@@ -212,17 +213,23 @@ void TablePage::buildGrid() {
     menu->exec(header->mapToGlobal(at));
     menu->deleteLater();
   });
+  // A column sized by hand keeps its width; text columns follow the room the grid has.
+  connect(header, &QHeaderView::sectionResized, this, [this](int col, int, int) {
+    if (!sizing_ && col >= 0 && static_cast<size_t>(col) < userSized_.size())
+      userSized_[static_cast<size_t>(col)] = true;
+  });
+  view_->viewport()->installEventFilter(this);
 }
 
 QMenu* TablePage::titleMenu(int col) {
   auto* menu = new QMenu(this);
   const QString title = col >= 0 ? model()->headerData(col, Qt::Horizontal).toString() : QString();
   if (col >= 1) {
-    menu->addAction(QStringLiteral("隐藏 \"%1\" 栏").arg(title), this,
+    menu->addAction(QStringLiteral("Hide Column \"%1\"").arg(title), this,
                     [this, col] { setColumnHidden(col, true); })
         ->setObjectName(QStringLiteral("HideColumnAction"));
     if (model()->isNumberColumn(col)) {
-      QAction* hex = menu->addAction(QStringLiteral("以十六进制显示"), this,
+      QAction* hex = menu->addAction(QStringLiteral("Show in Hexadecimal"), this,
                                      [this, col](bool on) { setHexColumn(col, on); });
       hex->setObjectName(QStringLiteral("HexColumnAction"));
       hex->setCheckable(true);
@@ -230,10 +237,18 @@ QMenu* TablePage::titleMenu(int col) {
     }
   }
   if (page_ == ot::kItemPage)
-    menu->addAction(QStringLiteral("隐藏未命名的栏 (unknown)"), this, &TablePage::hideUnnamedColumns)
+    menu->addAction(QStringLiteral("Hide Unnamed Columns (unknown)"), this, &TablePage::hideUnnamedColumns)
         ->setObjectName(QStringLiteral("HideUnnamedAction"));
-  menu->addAction(QStringLiteral("显示所有栏"), this, &TablePage::showAllColumns)
+  menu->addAction(QStringLiteral("Show All Columns"), this, &TablePage::showAllColumns)
       ->setObjectName(QStringLiteral("ShowAllColumnsAction"));
+  return menu;
+}
+
+QMenu* TablePage::entryMenu() {
+  auto* menu = new QMenu(this);
+  menu->addAction(QStringLiteral("Insert Entry Before"), this, [this] { insertEntry(false); });
+  menu->addAction(QStringLiteral("Insert Entry After"), this, [this] { insertEntry(true); });
+  menu->addAction(QStringLiteral("Delete Selected Entries"), this, &TablePage::deleteEntries);
   return menu;
 }
 
@@ -258,7 +273,7 @@ void TablePage::insertEntry(bool after) {
   for (std::string& c : unit->BlankRow()) cells.push_back(std::move(c));
   cells.resize(static_cast<size_t>(grid.ColCount()));
   stack_->push(new RowsChangeCommand(model(), {true, {row}, {std::move(cells)}},
-                                     QStringLiteral("插入条目"), &rowRecords_));
+                                     QStringLiteral("Insert Entry"), &rowRecords_));
   view_->showCell(std::max(1, cell.Col), row);
   emit statusMessage(QStringLiteral("已插入第 %1 条").arg(row));
 }
@@ -278,7 +293,7 @@ void TablePage::deleteEntries() {
   ot::RowsChange removal = ot::RemovalOf(model()->grid(), std::move(rows));
   const size_t count = removal.Rows.size();
   const int next = removal.Rows.front();
-  stack_->push(new RowsChangeCommand(model(), std::move(removal), QStringLiteral("删除条目"), &rowRecords_));
+  stack_->push(new RowsChangeCommand(model(), std::move(removal), QStringLiteral("Delete Entries"), &rowRecords_));
   view_->showCell(1, std::min(next, model()->recordCount()));
   emit statusMessage(QStringLiteral("已删除 %1 条").arg(count));
 }
@@ -681,19 +696,54 @@ void TablePage::fitNumbers(const std::vector<ot::CellChange>& changes) {
 void TablePage::sizeColumns() {
   // The design widths, widened so that no number is cut: a number column is as wide as its
   // title, the widest value its field holds and the widest number it holds now, the number
-  // column as its largest row number. Text columns keep their design widths.
+  // column as its largest row number. Text columns follow their texts (fitTextColumns).
   const GridModel* m = model();
   const ColumnWidths& design = view_->columnWidths();
   QHeaderView* header = view_->horizontalHeader();
+  const QScopedValueRollback<bool> sizing(sizing_, true);
+  userSized_.assign(static_cast<size_t>(m->columnCount()), false);
   for (int c = 0; c < m->columnCount(); ++c) {
     int width = design(c);
     if (c == 0 && sizedLayout_ >= 0) {
-      width = std::max(width, cellWidth(QString::number(m->rowCount())));
+      width = std::max({width, cellWidth(QString::number(m->rowCount())), header->sectionSizeHint(0)});
     } else if (c >= 1 && m->isNumberColumn(c)) {
       width = std::max({width, header->sectionSizeHint(c), numbersWidth(c, nullptr)});
     }
     if (view_->columnWidth(c) != width) view_->setColumnWidth(c, width);
   }
+  fitTextColumns();
+}
+
+void TablePage::fitTextColumns() {
+  // A text column is as wide as its title and the longest of its texts on screen, up to half
+  // the grid's room (and never narrower than its design width); one the user sized keeps
+  // its width.
+  const GridModel* m = model();
+  if (m->rowCount() == 0 || !opened_) return;
+  const ColumnWidths& design = view_->columnWidths();
+  QHeaderView* header = view_->horizontalHeader();
+  const QScopedValueRollback<bool> sizing(sizing_, true);
+  int first = view_->rowAt(0), last = view_->rowAt(view_->viewport()->height() - 1);
+  if (first < 0) first = 0;
+  if (last < 0) last = std::min(m->rowCount(), first + kRowsMeasured) - 1;
+  const int cap = std::max(view_->viewport()->width() / 2, 1);
+  for (int c = 1; c < m->columnCount(); ++c) {
+    if (m->isNumberColumn(c) || view_->isColumnHidden(c) ||
+        (static_cast<size_t>(c) < userSized_.size() && userSized_[static_cast<size_t>(c)]))
+      continue;
+    int longest = 0;
+    for (int r = first; r <= last; ++r) {
+      const QString text = m->displayText(c, m->gridRow(r));
+      if (!text.isEmpty()) longest = std::max(longest, cellWidth(text));
+    }
+    const int width = std::max({design(c), header->sectionSizeHint(c), std::min(longest, cap)});
+    if (view_->columnWidth(c) != width) view_->setColumnWidth(c, width);
+  }
+}
+
+bool TablePage::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == view_->viewport() && event->type() == QEvent::Resize) fitTextColumns();
+  return QWidget::eventFilter(watched, event);
 }
 
 bool TablePage::goToMark(bool forward) {
@@ -713,6 +763,8 @@ bool TablePage::goToMark(bool forward) {
     const int r = m->gridRow(static_cast<int>(at / cols));
     if (m->isMarked(c, r)) {
       view_->showCell(c, r);
+      const auto [k, n] = m->placeAmongShown({c, r}, true, [m](int col, int row) { return m->isMarked(col, row); });
+      emit statusMessage(QStringLiteral("第 %1 / %2 个标记").arg(k).arg(n));
       return true;
     }
   }
@@ -820,7 +872,7 @@ void TablePage::runCorrection(const ot::RememberedCell& cell, void (*command)(ot
   if (known && grid.Contains(col, row) && grid.Cells(col, row) != before) {
     std::string after = grid.Cells(col, row);
     grid.Cells(col, row) = before;  // the history's step writes it again
-    pushChanges({{col, row, before, std::move(after)}}, QStringLiteral("修正"));
+    pushChanges({{col, row, before, std::move(after)}}, QStringLiteral("Correct"));
   }
   refreshFromState();
 }
@@ -842,7 +894,7 @@ void TablePage::copyCells() {
     QGuiApplication::clipboard()->setText(Utf8(text));
     emit statusMessage(QStringLiteral("已复制 %1 行 %2 列").arg(rect->rows()).arg(rect->cols()));
   } catch (const std::exception& e) {
-    emit statusMessage(QStringLiteral("无法复制: %1").arg(Utf8(e.what())));
+    emit statusMessage(QStringLiteral("无法复制: %1").arg(ErrorText(e)));
   }
 }
 
@@ -856,7 +908,7 @@ void TablePage::pasteCells() {
     rows = ot::ReadGridText({utf8.constData(), static_cast<size_t>(utf8.size())}, ot::GridFormat::Tsv,
                             ot::GridEncoding::Utf8);
   } catch (const std::exception& e) {
-    emit statusMessage(QStringLiteral("无法粘贴: %1").arg(Utf8(e.what())));
+    emit statusMessage(QStringLiteral("无法粘贴: %1").arg(ErrorText(e)));
     return;
   }
   if (rows.empty()) return;
@@ -894,7 +946,7 @@ void TablePage::pasteCells() {
       for (size_t j = 0; j < rows[i].size(); ++j)
         put(left + static_cast<int>(j), rect->top + static_cast<int>(i), rows[i][j]);
   }
-  pushChanges(std::move(changes), QStringLiteral("粘贴"));
+  pushChanges(std::move(changes), QStringLiteral("Paste"));
   if (clipped) emit statusMessage(QStringLiteral("粘贴的内容超出表格,超出的部分已忽略"));
 }
 
@@ -929,7 +981,7 @@ void TablePage::clearCells() {
   for (const auto& [row, c] : cells)
     if (const int r = cleared(row, c); r >= 0)
       changes.push_back({c, r, std::string(grid.Cells(c, r)), std::string(clearedText(c))});
-  pushChanges(std::move(changes), QStringLiteral("清除"));
+  pushChanges(std::move(changes), QStringLiteral("Clear"));
 }
 
 bool TablePage::find(const QString& text, ot::SearchOptions options, bool forward) {
@@ -958,7 +1010,7 @@ void TablePage::replace(const QString& text, const std::string& replacement,
   // The current cell is replaced when it matches; then the next match is shown.
   if (c >= 1 && grid.Contains(c, r) && ot::CellMatches(grid.Cells(c, r), needle, options)) {
     if (auto after = ot::ReplaceInCell(grid.Cells(c, r), needle, replacement, options)) {
-      pushChanges({{c, r, std::string(grid.Cells(c, r)), std::move(*after)}}, QStringLiteral("替换"));
+      pushChanges({{c, r, std::string(grid.Cells(c, r)), std::move(*after)}}, QStringLiteral("Replace"));
     } else {
       emit statusMessage(QStringLiteral("这个单元格的文字无法替换(含有无法解码的字节)"));
       return;
@@ -980,7 +1032,7 @@ void TablePage::replaceAll(const QString& text, const std::string& replacement,
     return;
   }
   const qsizetype count = static_cast<qsizetype>(changes.size());
-  pushChanges(std::move(changes), QStringLiteral("全部替换"));
+  pushChanges(std::move(changes), QStringLiteral("Replace All"));
   emit statusMessage(filtered ? QStringLiteral("已替换 %1 个单元格 (只在筛选后显示的 %2 行中)")
                                     .arg(count)
                                     .arg(model()->rowCount())

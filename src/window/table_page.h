@@ -121,6 +121,8 @@ class TablePage : public QWidget {
   void setHexColumn(int col, bool hex);
   // The title row's context menu for column COL (the caller shows and deletes it).
   QMenu* titleMenu(int col);
+  // The message grid's context menu of entries (the caller shows and deletes it).
+  QMenu* entryMenu();
   // Whether entries may be inserted and deleted (the message page; a fixed-record table's
   // record count belongs to its layout).
   bool variableRows() const;
@@ -240,6 +242,8 @@ class TablePage : public QWidget {
   // Gives the model the fields of the layout shown; a new layout sizes the columns.
   void updateFields();
   void sizeColumns();
+  void fitTextColumns();
+  bool eventFilter(QObject* watched, QEvent* event) override;
   // The width number column COL needs to show whole the widest value its field holds and the
   // widest of ROWS' cells (all rows when ROWS is null), in the form the column shows.
   int numbersWidth(int col, const std::vector<int>* rows) const;
@@ -270,4 +274,9 @@ class TablePage : public QWidget {
     std::vector<std::string> values;
   };
   std::map<int, ValueChoice> valueChoices_;
+  // Text columns the user sized by hand, which keep their widths; widths set while sizing_
+  // are the page's own.
+  std::vector<bool> userSized_;
+  bool sizing_ = false;
+  static constexpr int kRowsMeasured = 40;  // rows measured before the view is laid out
 };

@@ -34,7 +34,10 @@ QString FieldFacts(const ot::Field& field) {
 
 QString MarkTip(const ot::Field& field, const std::string& cell, const ot::CellStore& store) {
   if (field.IsNumber()) {
-    if (store.Kind == ot::StoreKind::Refused) return Utf8(ot::ConversionMessage(cell));
+    if (store.Kind == ot::StoreKind::Refused)
+      return QStringLiteral("'%1' 不是有效的整数 (十进制, 或 $、0x 开头的十六进制, 在 -2147483648 到 "
+                            "2147483647 之间): 保存时会在这里停下")
+          .arg(Decode(cell));
     return QStringLiteral("将保存为 %1").arg(Utf8(store.Stored));
   }
   if (store.Kind == ot::StoreKind::Refused)

@@ -57,7 +57,7 @@ size_t RecordOffset(std::string_view file, int length, int i) {
 
 // With the widest values of every number field in the grid, the window at its opening size
 // cuts no number: each number column is as wide as the view asks for its cells and its
-// title, and the row numbers fit too. Text columns keep their design widths.
+// title, and the row numbers fit too.
 TEST(Columns, NoNumberIsCutInAnyLayout) {
   Window w;
   ForEveryLayout(w, [&](const LayoutCase& c, const ot::TableUnit& unit, TablePage* page,
@@ -85,7 +85,9 @@ TEST(Columns, NoNumberIsCutInAnyLayout) {
         EXPECT_GE(view->columnWidth(col), view->horizontalHeader()->sectionSizeHint(col));
         EXPECT_GE(view->columnWidth(col), design(col));
       } else if (fields[i].Kind == ot::FieldKind::Text) {
-        EXPECT_EQ(view->columnWidth(col), design(col));
+        // Text columns follow their texts from their design widths on, titles whole.
+        EXPECT_GE(view->columnWidth(col), design(col));
+        EXPECT_GE(view->columnWidth(col), view->horizontalHeader()->sectionSizeHint(col));
       }
     }
     view->scrollToBottom();
@@ -302,7 +304,7 @@ TEST(Columns, InspectorMarksValuesThatDifferFromTheBytes) {
                {"0x2C", "44", ""},
                {"7", "7", "已修改"},
                {"-1", "255  (输入: -1)", "已修改"},
-               {"x", "'x' is not a valid integer value", "无法保存"}};
+               {"x", "'x' 不是有效的整数 (十进制, 或 $、0x 开头的十六进制, 在 -2147483648 到 2147483647 之间): 保存时会在这里停下", "无法保存"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
     ASSERT_TRUE(model->setData(model->index(4, 2), QString::fromLatin1(c.typed)));
@@ -661,6 +663,57 @@ TEST(Columns, ColumnsALayoutLacksAreEmptyGreyedAndNeverExported) {
   EXPECT_EQ(greyed["Skill.bmd 13316"], (std::vector<int>{15, 16, 17, 18, 19, 20, 21, 22}));
   for (const auto& [label, cols] : greyed)
     EXPECT_TRUE(cols.empty() || label == "Item.bmd 32772" || label == "Skill.bmd 13316") << label;
+}
+
+// Text columns use the room the window has: on Open and on resize each widens to the longest
+// of its texts on screen, up to half the grid's room; no title is cut; a column sized by hand
+// keeps its width.
+TEST(Columns, TextColumnsUseTheRoomAndTitlesAreWhole) {
+  Window w;
+  ottest::TempDir dir;
+  const ot::TableUnit& unit = *w.form.state().UnitOfPage(ot::kSkillPage);
+  const ot::RecordLayout& layout = unit.Layouts()[0];
+  std::string plain = ottest::PatternBytes(size_t(layout.FileSize), 3);
+  const ot::Field& name = layout.Fields[0];
+  ASSERT_EQ(name.Kind, ot::FieldKind::Text);
+  const std::string longest(30, 'W');  // wider than half a narrow window
+  for (int r = 0; r < layout.Records; ++r) {
+    std::string text = r == 3 ? longest : "skill " + std::to_string(r);
+    text.resize(size_t(name.Width), '\0');
+    plain.replace(size_t(layout.RecordStart) + size_t(r) * size_t(layout.RecordLength) + size_t(name.Offset),
+                  text.size(), text);
+  }
+  TablePage* page = OpenCase(w, dir, {ot::kSkillPage, 0, "skill"}, plain);
+  GridView* view = page->view();
+  QHeaderView* header = view->horizontalHeader();
+  const QFontMetrics metrics(view->font());
+  const int text = metrics.horizontalAdvance(U(longest.c_str()));
+  auto whole = [&] {
+    for (int c = 0; c < page->model()->columnCount(); ++c)
+      if (!view->isColumnHidden(c)) {
+        EXPECT_GE(view->columnWidth(c), header->sectionSizeHint(c)) << "title of column " << c;
+      }
+  };
+  QCoreApplication::processEvents();
+  EXPECT_GT(view->columnWidth(1), text);
+  whole();
+
+  // Narrow, the column gives room back down to half the grid's; wide again, it shows the
+  // text whole again.
+  w.form.resize(500, w.form.height());
+  QCoreApplication::processEvents();
+  EXPECT_LE(view->columnWidth(1), std::max(view->viewport()->width() / 2, header->sectionSizeHint(1)));
+  EXPECT_LT(view->columnWidth(1), text);
+  w.form.resize(1200, w.form.height());
+  QCoreApplication::processEvents();
+  EXPECT_GT(view->columnWidth(1), text);
+  whole();
+
+  // Sized by hand, it stays so.
+  header->resizeSection(1, 70);
+  w.form.resize(1000, w.form.height());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(view->columnWidth(1), 70);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QTableWidget>
 #include <QTest>
 #include <QUndoStack>
 
@@ -14,6 +15,7 @@
 #include "window/grid_model.h"
 #include "window/grid_view.h"
 #include "window/filter_row.h"
+#include "window/record_panel.h"
 #include "window/table_page.h"
 #include "window_fixture.h"
 
@@ -137,7 +139,7 @@ TEST_F(CompareWindow, MarksStepsEditsAndEndOfACompare) {
   EXPECT_TRUE(record.contains(U("比较的文件 Other.bmd 第 5 行的记录, 9 字节"))) << record.toStdString();
   EXPECT_TRUE(record.contains("0000  24 4d 26 27 28 29 00 2b  2c")) << record.toStdString();
 
-  // End compare takes the marks and the count away; F7 then only says why it does nothing.
+  // End compare takes the marks and the count away; F7 then does nothing.
   w.Find<QAction>("EndCompare1")->trigger();
   EXPECT_TRUE(Marked(model).empty());
   EXPECT_FALSE(Count()->isVisible());
@@ -145,7 +147,6 @@ TEST_F(CompareWindow, MarksStepsEditsAndEndOfACompare) {
   const Cell before = Current(view);
   QTest::keyClick(view, Qt::Key_F7);
   EXPECT_EQ(Current(view), before);
-  EXPECT_TRUE(w.StatusMessage().contains(U("没有在比较")));
 
   // A save of the page writes its own file; the compared file was only read.
   model->setData(model->index(0, 1), U("5"));
@@ -161,8 +162,8 @@ TEST_F(CompareWindow, ShortcutsAndCaptions) {
     const char* caption;
     const char* key;
   } items[] = {{"CompareWith1", "Compare with…", ""},
-               {"NextDifference1", "下一处不同", "F7"},
-               {"PreviousDifference1", "上一处不同", "Shift+F7"},
+               {"NextDifference1", "Next Difference", "F7"},
+               {"PreviousDifference1", "Previous Difference", "Shift+F7"},
                {"EndCompare1", "End compare", ""}};
   for (const auto& i : items) {
     QAction* item = w.Find<QAction>(i.name);
@@ -171,6 +172,83 @@ TEST_F(CompareWindow, ShortcutsAndCaptions) {
     EXPECT_EQ(item->text(), U(i.caption));
     EXPECT_EQ(item->shortcut(), QKeySequence(QString::fromLatin1(i.key)));
   }
+}
+
+TEST_F(CompareWindow, CountsBothTooltipsTheOtherFilesValuesAndStepsOnlyWhileCompared) {
+  const std::string plain = Gates();
+  std::string other = plain;
+  other[4 * 9 + 1] = 77;  // row 5, column 2
+  other[4 * 9 + 6] = 0;   // row 5, column 7
+  other[40 * 9 + 0] = 1;  // row 41, column 1
+  const std::string mine = WriteScrambled(dir, "Gate.bmd", plain);
+  Open(mine);
+  QAction* next = w.Find<QAction>("NextDifference1");
+  QAction* previous = w.Find<QAction>("PreviousDifference1");
+  QAction* end = w.Find<QAction>("EndCompare1");
+  auto steps = [&] { return std::vector<bool>{next->isEnabled(), previous->isEnabled(), end->isEnabled()}; };
+  const std::vector<bool> off{false, false, false}, on{true, true, true};
+  EXPECT_EQ(steps(), off);
+  CompareWith(WriteScrambled(dir, "Other.bmd", other));
+  EXPECT_EQ(steps(), on);
+  w.ShowPage(ot::kItemPage);
+  EXPECT_EQ(steps(), off);
+  w.ShowPage(ot::kGatePage);
+  EXPECT_EQ(steps(), on);
+
+  // F7 and Shift+F7 say which difference of how many they went to.
+  GridView* view = w.form.gridView(ot::kGatePage);
+  GridModel* model = view->gridModel();
+  view->selectionModel()->clearCurrentIndex();
+  for (const char* says : {"第 1 / 3 处不同", "第 2 / 3 处不同", "第 3 / 3 处不同", "第 1 / 3 处不同"}) {
+    QTest::keyClick(view, Qt::Key_F7);
+    EXPECT_EQ(w.StatusMessage(), U(says));
+  }
+  QTest::keyClick(view, Qt::Key_F7, Qt::ShiftModifier);
+  EXPECT_EQ(w.StatusMessage(), U("第 3 / 3 处不同"));
+
+  // A marked cell that also differs says both; F8 counts the marks.
+  ASSERT_TRUE(model->setData(model->index(4, 2), U("300")));
+  ASSERT_TRUE(model->setData(model->index(4, 7), U("abc")));
+  EXPECT_EQ(model->index(4, 2).data(Qt::ToolTipRole).toString(), U("将保存为 44\n对方文件: 77"));
+  const QString red = model->index(4, 7).data(Qt::ToolTipRole).toString();
+  EXPECT_TRUE(red.startsWith(U("'abc' 不是有效的整数"))) << red.toStdString();
+  EXPECT_TRUE(red.endsWith(U("\n对方文件: 0"))) << red.toStdString();
+  // The marks counted: the two typed here and the gate numbers naming no record of the table.
+  int marks = 0;
+  for (int row = 1; row < model->rowCount() + 1; ++row)
+    for (int col = 1; col < model->columnCount(); ++col) marks += model->isMarked(col, row);
+  ASSERT_GE(marks, 2);
+  view->showCell(1, 1);
+  QTest::keyClick(view, Qt::Key_F8);
+  EXPECT_EQ(w.StatusMessage(), U("第 1 / %1 个标记").arg(marks));
+  QTest::keyClick(view, Qt::Key_F8);
+  EXPECT_EQ(w.StatusMessage(), U("第 2 / %1 个标记").arg(marks));
+  QTest::keyClick(view, Qt::Key_F8, Qt::ShiftModifier);
+  EXPECT_EQ(w.StatusMessage(), U("第 1 / %1 个标记").arg(marks));
+
+  // The inspector shows the other file's value of every field beside this file's, marked
+  // where they differ.
+  view->showCell(2, 5);
+  w.Find<QAction>("RecordView1")->trigger();
+  QCoreApplication::processEvents();
+  QTableWidget* table = w.Find<QTableWidget>("RecordFieldTable");
+  EXPECT_FALSE(table->isColumnHidden(RecordPanel::kOther));
+  const struct {
+    int field;
+    const char* theirs;
+    bool marked;
+  } fields[] = {{0, "36", false}, {1, "77", true}, {6, "0", true}, {8, "44", false}};
+  for (const auto& f : fields) {
+    SCOPED_TRACE(f.field);
+    QTableWidgetItem* item = table->item(f.field, RecordPanel::kOther);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), U(f.theirs));
+    EXPECT_EQ(item->background().color() == GridModel::compareMarkColor(), f.marked);
+  }
+  end->trigger();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(table->isColumnHidden(RecordPanel::kOther));
+  EXPECT_EQ(steps(), off);
 }
 
 TEST_F(CompareWindow, OtherTablesLayoutsAndUnopenedPagesAreRefused) {

@@ -258,10 +258,10 @@ TEST(Editing, CellsSaveWouldRefuseOrChangeAreMarkedAsTyped) {
     const char* typed;
     Mark mark;
     const char* tip;
-  } cases[] = {{"abc", Red, "'abc' is not a valid integer value"},
-               {"", Red, "'' is not a valid integer value"},
-               {"4294967296", Red, "'4294967296' is not a valid integer value"},
-               {"12x", Red, "'12x' is not a valid integer value"},
+  } cases[] = {{"abc", Red, "'abc' 不是有效的整数 (十进制, 或 $、0x 开头的十六进制, 在 -2147483648 到 2147483647 之间): 保存时会在这里停下"},
+               {"", Red, "'' 不是有效的整数 (十进制, 或 $、0x 开头的十六进制, 在 -2147483648 到 2147483647 之间): 保存时会在这里停下"},
+               {"4294967296", Red, "'4294967296' 不是有效的整数 (十进制, 或 $、0x 开头的十六进制, 在 -2147483648 到 2147483647 之间): 保存时会在这里停下"},
+               {"12x", Red, "'12x' 不是有效的整数 (十进制, 或 $、0x 开头的十六进制, 在 -2147483648 到 2147483647 之间): 保存时会在这里停下"},
                {"$1F", None, ""},
                {"255", None, ""},
                {"300", Amber, "将保存为 44"},
@@ -587,7 +587,7 @@ TEST(Editing, CsvExportIsTheDumpAndImportIsOneStep) {
   w.port.answers = {dir.File("untitled.csv")};
   w.Find<QAction>("ImportCsv1")->trigger();
   ASSERT_EQ(w.port.errors.size(), 2u);
-  EXPECT_TRUE(w.port.errors.back().contains("must be the page's title row")) << w.port.errors.back().toStdString();
+  EXPECT_TRUE(w.port.errors.back().contains(U("必须是这一页的标题行"))) << w.port.errors.back().toStdString();
   EXPECT_EQ(Shown(view->model()), opened);
 }
 

@@ -476,19 +476,6 @@ std::string WriteNamedItems(const ottest::TempDir& dir) {
   return path;
 }
 
-// Whether every row the grid shows has its own record's number beside it in the frozen
-// number column, compared pixel row by pixel row down the viewport.
-void ExpectNumbersBesideTheirRows(GridView* view) {
-  const QTableView* frozen = view->frozenView();
-  EXPECT_EQ(frozen->verticalScrollBar()->value(), view->verticalScrollBar()->value());
-  for (int y = 0; y < view->viewport()->height(); y += 7) {
-    const QModelIndex cell = view->indexAt(QPoint(view->columnWidth(0) + 5, y));
-    const QModelIndex number = frozen->indexAt(QPoint(5, y));
-    if (!cell.isValid()) break;
-    ASSERT_EQ(number.row(), cell.row()) << "at y " << y;
-  }
-}
-
 }  // namespace
 
 // A filter cleared while a record far down is current: the grid scrolls to keep it in sight,
@@ -524,7 +511,7 @@ TEST(ViewRows, TheNumberColumnStaysBesideItsRowsWhenAFilterIsCleared) {
     ASSERT_EQ(m->rowCount(), 8192);
     EXPECT_EQ(page->currentCell().Row, 441);
     EXPECT_TRUE(view->viewport()->rect().intersects(view->cellRect(1, 441)));
-    ExpectNumbersBesideTheirRows(view);
+    wintest::ExpectNumbersBesideTheirRows(view);
     // A wheel over the number column scrolls both.
     const int top = view->verticalScrollBar()->value();
     QWheelEvent wheel(QPointF(5, 40), view->frozenView()->viewport()->mapToGlobal(QPointF(5, 40)), {},
@@ -532,7 +519,7 @@ TEST(ViewRows, TheNumberColumnStaysBesideItsRowsWhenAFilterIsCleared) {
     QCoreApplication::sendEvent(view->frozenView()->viewport(), &wheel);
     QCoreApplication::processEvents();
     EXPECT_GT(view->verticalScrollBar()->value(), top);
-    ExpectNumbersBesideTheirRows(view);
+    wintest::ExpectNumbersBesideTheirRows(view);
     view->scrollToTop();
   }
 }

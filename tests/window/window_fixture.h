@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QScrollBar>
+#include <QTableView>
 #include <QStatusBar>
 #include <QString>
 #include <QTabWidget>
@@ -61,6 +63,19 @@ inline std::string WriteGate(const ottest::TempDir& dir, const std::string& plai
   const std::string path = dir.File("Gate.bmd");
   ottest::WriteFile(path, ottest::Scramble(plain, 0, plain.size(), 9));
   return path;
+}
+
+// Whether every row the grid shows has its own record's number beside it in the frozen
+// number column, compared pixel row by pixel row down the viewport.
+inline void ExpectNumbersBesideTheirRows(GridView* view) {
+  const QTableView* frozen = view->frozenView();
+  EXPECT_EQ(frozen->verticalScrollBar()->value(), view->verticalScrollBar()->value());
+  for (int y = 0; y < view->viewport()->height(); y += 7) {
+    const QModelIndex cell = view->indexAt(QPoint(view->columnWidth(0) + 5, y));
+    const QModelIndex number = frozen->indexAt(QPoint(5, y));
+    if (!cell.isValid()) break;
+    ASSERT_EQ(number.row(), cell.row()) << "at y " << y;
+  }
 }
 
 // Presses and releases the mouse over a cell (grid column and row).
