@@ -16,6 +16,7 @@
 #include "frame/hex_dump.h"
 #include "frame/intconv.h"
 #include "frame/stored_values.h"
+#include "window/grid_model.h"
 #include "window/named.h"
 #include "window/texts.h"
 
