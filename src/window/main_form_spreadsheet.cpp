@@ -85,11 +85,11 @@ void TMainForm::buildSpreadsheetActions(QMenu* edit, QMenu* help) {
     view->setObjectName(QStringLiteral("View1"));
     menuBar()->insertMenu(help->menuAction(), view);
   }
-  add(view, "FreezeColumns1", QStringLiteral("冻结到此栏"), [this] {
+  add(view, "FreezeColumns1", QStringLiteral("Freeze Columns Up to Here"), [this] {
     if (TablePage* page = activePage()) page->freezeColumns();
     else showStatusMessage(kNoTablePageText);
   });
-  add(view, "UnfreezeColumns1", QStringLiteral("取消冻结"), [this] {
+  add(view, "UnfreezeColumns1", QStringLiteral("Unfreeze Columns"), [this] {
     if (TablePage* page = activePage()) page->unfreezeColumns();
     else showStatusMessage(kNoTablePageText);
   });

@@ -174,7 +174,7 @@ class TablePage : public QWidget {
   // the selection, the current record, or every difference shown, as one step.
   enum class TakeScope { Cell, Selection, Record, Shown };
   void takeOtherValues(TakeScope scope);
-  // View › 冻结到此栏: the columns up to the current one stay in sight while the others
+  // View › Freeze Columns Up to Here: the columns up to the current one stay in sight while the others
   // scroll; unfreezeColumns leaves the number column alone frozen again.
   void freezeColumns();
   void unfreezeColumns();
