@@ -10,6 +10,7 @@
 #include <cmath>
 #include <vector>
 
+#include "window/colours.h"
 #include "window/grid_model.h"
 #include "window/grid_view.h"
 
@@ -167,14 +168,16 @@ void CellDelegate::fill(QPainter* painter, const QStyleOptionViewItem& option, c
   else if (col == 0)
     painter->fillRect(r, option.palette.brush(group, QPalette::Button));
   else if (model_->isAbsentColumn(col))
-    painter->fillRect(r, own = GridModel::absentColor());
+    painter->fillRect(r, own = AbsentColor());
   else if (mark != ot::StoreKind::AsTyped)
-    painter->fillRect(r, GridModel::markBackground(mark));
+    painter->fillRect(r, MarkBackground(mark));
   else if (model_->differsFromCompared(col, row))
-    painter->fillRect(r, own = GridModel::compareMarkColor());
+    painter->fillRect(r, own = CompareMarkColor());
+  else if (model_->referenceOf(col, row).dangling)
+    painter->fillRect(r, own = DanglingColor());
   const QColor pen = selected ? option.palette.color(group, QPalette::HighlightedText)
-                     : mark != ot::StoreKind::AsTyped ? GridModel::markForeground(mark)
-                     : own.isValid()                  ? GridModel::textOn(own)
+                     : mark != ot::StoreKind::AsTyped ? MarkForeground(mark)
+                     : own.isValid()                  ? TextOn(own)
                      : col == 0                       ? option.palette.color(group, QPalette::ButtonText)
                                                       : option.palette.color(group, QPalette::Text);
   if (painter->pen().color() != pen) painter->setPen(pen);

@@ -2,13 +2,12 @@
 #include "window/grid_model.h"
 
 #include <QApplication>
-#include <QColor>
 #include <QPalette>
-#include <cmath>
 
 #include "frame/cells.h"
 #include "frame/cp936.h"
 #include "frame/table_diff.h"
+#include "window/colours.h"
 #include "window/texts.h"
 
 namespace {
@@ -156,19 +155,20 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
     }
     case Qt::BackgroundRole: {
       if (col == 0) return QApplication::palette().button();
-      if (isAbsentColumn(col)) return absentColor();
+      if (isAbsentColumn(col)) return AbsentColor();
       const ot::StoreKind kind = storeOf(col, row).Kind;
-      if (kind != ot::StoreKind::AsTyped) return markBackground(kind);
-      if (differsFromCompared(col, row)) return compareMarkColor();
-      if (referenceOf(col, row).dangling) return danglingColor();
+      if (kind != ot::StoreKind::AsTyped) return MarkBackground(kind);
+      if (differsFromCompared(col, row)) return CompareMarkColor();
+      if (referenceOf(col, row).dangling) return DanglingColor();
       return {};
     }
     case Qt::ForegroundRole: {
       if (col == 0) return {};
-      if (isAbsentColumn(col)) return textOn(absentColor());
+      if (isAbsentColumn(col)) return TextOn(AbsentColor());
       const ot::StoreKind kind = storeOf(col, row).Kind;
-      if (kind != ot::StoreKind::AsTyped) return markForeground(kind);
-      if (differsFromCompared(col, row)) return textOn(compareMarkColor());
+      if (kind != ot::StoreKind::AsTyped) return MarkForeground(kind);
+      if (differsFromCompared(col, row)) return TextOn(CompareMarkColor());
+      if (referenceOf(col, row).dangling) return TextOn(DanglingColor());
       return {};
     }
     default:
@@ -303,41 +303,8 @@ GridModel::ReferenceNote GridModel::referenceOf(int col, int row) const {
   return references_(col, row);
 }
 
-QColor GridModel::danglingColor() { return QColor(0xd8, 0xc8, 0xf0); }
-
-QColor GridModel::compareMarkColor() { return QColor(0xff, 0xe4, 0x8a); }
-
-QColor GridModel::absentColor() { return QApplication::palette().color(QPalette::Disabled, QPalette::Window); }
-
 bool GridModel::differsFromCompared(int col, int row) const {
   return compare_ && ot::CellDiffers(*grid_, *compare_, compareRows_, col, row);
-}
-
-namespace {
-
-double Luminance(const QColor& c) {
-  auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-  return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-}
-
-}  // namespace
-
-double GridModel::contrast(const QColor& a, const QColor& b) {
-  const double x = Luminance(a), y = Luminance(b);
-  return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
-}
-
-QColor GridModel::textOn(const QColor& background) {
-  const QColor dark(0x1a, 0x1a, 0x1a), light(0xf4, 0xf4, 0xf4);
-  return contrast(dark, background) >= contrast(light, background) ? dark : light;
-}
-
-QColor GridModel::markBackground(ot::StoreKind kind) {
-  return kind == ot::StoreKind::Refused ? QColor(0xff, 0xd6, 0xd6) : QColor(0xff, 0xcc, 0x80);
-}
-
-QColor GridModel::markForeground(ot::StoreKind kind) {
-  return kind == ot::StoreKind::Refused ? QColor(0xa0, 0x00, 0x00) : QColor(0x8a, 0x4b, 0x00);
 }
 
 QString GridModel::hexText(const QString& decimal) { return ToHex(decimal); }

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <QAbstractTableModel>
-#include <QColor>
 #include <functional>
 #include <optional>
 #include <string>
@@ -81,8 +80,6 @@ class GridModel : public QAbstractTableModel {
   using ReferenceSource = std::function<ReferenceNote(int col, int row)>;
   void setReferenceSource(ReferenceSource source) { references_ = std::move(source); }
   ReferenceNote referenceOf(int col, int row) const;
-  // The background of a value naming no record.
-  static QColor danglingColor();
 
   // Shows the core grid as it stands after a command: resets the model when the grid's size
   // changed (reshaped() follows), else repaints every cell, and the titles if they changed.
@@ -140,20 +137,8 @@ class GridModel : public QAbstractTableModel {
   const ot::StringGrid* compareGrid() const { return compare_; }
   // The rows of the compared grid paired with this grid's rows.
   const ot::RowAlignment& compareRows() const { return compareRows_; }
-  // The background of a cell that differs from the compared file's.
-  static QColor compareMarkColor();
-  // The background of a cell of a column the layout shown does not have.
-  static QColor absentColor();
   // Whether core data cell (col, row) differs from the compared file's (false without one).
   bool differsFromCompared(int col, int row) const;
-  // The text colour that reads best on BACKGROUND (near black or near white), whatever the
-  // palette: the marks keep their colours on a dark palette too.
-  static QColor textOn(const QColor& background);
-  // The contrast of two colours as WCAG measures it, from 1 to 21.
-  static double contrast(const QColor& a, const QColor& b);
-  // The background and text colours of a cell marked `kind` (not AsTyped).
-  static QColor markBackground(ot::StoreKind kind);
-  static QColor markForeground(ot::StoreKind kind);
   // The text core cell (col, row) shows (decoded; in hexadecimal in a hexadecimal column).
   QString displayText(int col, int row) const;
   // A decimal number as a hexadecimal column shows it ("0x1F", "-0x1F"); other texts as they are.

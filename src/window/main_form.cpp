@@ -34,6 +34,7 @@
 #include "frame/gridtext.h"
 #include "frame/stored_values.h"
 #include "frame/version.h"
+#include "window/colours.h"
 #include "window/command_port.h"
 #include "window/file_open.h"
 #include "window/find_bar.h"
@@ -680,14 +681,14 @@ bool TMainForm::isPageModified(int page) const {
 void TMainForm::updateModifiedMarks() {
   bool any = false;
   QTabBar* tabs = pageC_->tabBar();
-  // A red-brown that reads on the tab bar, light or dark.
-  const QColor window = tabs->palette().color(QPalette::Window);
-  const QColor dark(0xb0, 0x30, 0x00), light(0xff, 0x9a, 0x60);
-  const QColor modifiedColor = GridModel::contrast(dark, window) >= GridModel::contrast(light, window) ? dark : light;
+  // A red-brown that reads on the tab bar, light or dark, chosen against the window's palette:
+  // on a palette change the window hears of it before the tab bar has taken the new one.
+  const QColor window = palette().color(QPalette::Window);
+  const QColor modifiedColor = ReadableOn(window, QColor(0xb0, 0x30, 0x00), QColor(0xff, 0x9a, 0x60));
   for (int page = 0; page < ot::kPageCount; ++page) {
     const bool modified = isPageModified(page);
     any = any || modified;
-    tabs->setTabTextColor(page, modified ? modifiedColor : tabs->palette().color(QPalette::WindowText));
+    tabs->setTabTextColor(page, modified ? modifiedColor : palette().color(QPalette::WindowText));
   }
   setWindowModified(any);
   showPageFiles();
@@ -755,7 +756,9 @@ ot::ReplaceAnswer TMainForm::confirmReplace(int page) {
 }
 
 void TMainForm::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::PaletteChange && pageC_) updateModifiedMarks();
+  // A new palette, the window's own or the application's (a desktop's dark mode).
+  if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) && pageC_)
+    updateModifiedMarks();
   QMainWindow::changeEvent(event);
 }
 

@@ -16,7 +16,7 @@
 #include "frame/hex_dump.h"
 #include "frame/intconv.h"
 #include "frame/stored_values.h"
-#include "window/grid_model.h"
+#include "window/colours.h"
 #include "window/named.h"
 #include "window/texts.h"
 
@@ -178,11 +178,11 @@ void RecordPanel::showRecord(const InspectedRecord& shown, const QString& append
       FieldLine& line = lines.back();
       if (compared.row < 1 || !compared.grid->Contains(col, compared.row)) {
         line.other = QStringLiteral("(没有对应的记录)");
-        line.otherMark = GridModel::compareMarkColor();
+        line.otherMark = CompareMarkColor();
       } else {
         const std::string_view theirs = compared.grid->Cells(col, compared.row);
         line.other = Decode(theirs);
-        if (theirs != cell) line.otherMark = GridModel::compareMarkColor();
+        if (theirs != cell) line.otherMark = CompareMarkColor();
       }
     }
     const std::span<const uint8_t> part = Part(record, f.Offset, f.Width);
@@ -208,7 +208,7 @@ void RecordPanel::showRecord(const InspectedRecord& shown, const QString& append
       const QColor mark = c == kOther ? line.otherMark : c == kValue || c == kState ? line.mark : QColor();
       if (mark.isValid()) {
         item->setBackground(mark);
-        item->setForeground(GridModel::textOn(mark));
+        item->setForeground(TextOn(mark));
       }
       fields_->setItem(r, c, item);
     }
@@ -259,7 +259,7 @@ void RecordPanel::showRecord(const InspectedRecord& shown, const QString& append
         mark.cursor.setPosition(block.position() + pos);
         mark.cursor.setPosition(block.position() + pos + length, QTextCursor::KeepAnchor);
         mark.format.setBackground(kHighlight);
-        mark.format.setForeground(GridModel::textOn(kHighlight));
+        mark.format.setForeground(TextOn(kHighlight));
         marks << mark;
       }
     }

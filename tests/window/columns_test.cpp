@@ -24,6 +24,7 @@
 #include "frame/schema.h"
 #include "support/support.h"
 #include "support/table_images.h"
+#include "window/colours.h"
 #include "window/grid_model.h"
 #include "window/grid_view.h"
 #include "window/record_panel.h"
@@ -499,8 +500,8 @@ TEST(Columns, CellsAreDrawnAsTheyAreMarked) {
     QColor corner;  // invalid: no corner
   };
   const Case cases[] = {
-      {byteColumns[0], GridModel::markBackground(ot::StoreKind::Differently), QColor(0xe0, 0x90, 0x00)},
-      {byteColumns[1], GridModel::markBackground(ot::StoreKind::Refused), QColor(0xd0, 0x00, 0x00)},
+      {byteColumns[0], MarkBackground(ot::StoreKind::Differently), QColor(0xe0, 0x90, 0x00)},
+      {byteColumns[1], MarkBackground(ot::StoreKind::Refused), QColor(0xd0, 0x00, 0x00)},
       {byteColumns[2], view->palette().color(group, QPalette::Highlight), QColor()},
   };
   for (const Case& c : cases) {
@@ -615,7 +616,7 @@ TEST(Columns, ColumnsALayoutLacksAreEmptyGreyedAndNeverExported) {
     const QModelIndex cell = m->index(5, c);
     EXPECT_FALSE(m->flags(cell) & Qt::ItemIsEditable);
     EXPECT_EQ(cell.data(Qt::ToolTipRole).toString(), U("此版本没有这一栏"));
-    EXPECT_EQ(cell.data(Qt::BackgroundRole).value<QColor>(), GridModel::absentColor());
+    EXPECT_EQ(cell.data(Qt::BackgroundRole).value<QColor>(), AbsentColor());
     EXPECT_TRUE(m->headerData(c, Qt::Horizontal, Qt::ToolTipRole).toString().contains(U("此版本没有这一栏")));
   }
   // Typed, pasted and cleared: the cells stay empty and the status bar says why.

@@ -12,6 +12,7 @@
 #include <QUndoStack>
 
 #include "support/support.h"
+#include "window/colours.h"
 #include "window/grid_model.h"
 #include "window/grid_view.h"
 #include "window/filter_row.h"
@@ -45,7 +46,7 @@ std::vector<Cell> Marked(GridModel* model) {
   std::vector<Cell> cells;
   for (int r = 0; r < model->rowCount(); ++r)
     for (int c = 0; c < model->columnCount(); ++c)
-      if (model->index(r, c).data(Qt::BackgroundRole) == QVariant(GridModel::compareMarkColor()))
+      if (model->index(r, c).data(Qt::BackgroundRole) == QVariant(CompareMarkColor()))
         cells.emplace_back(c, r + 1);
   return cells;
 }
@@ -243,7 +244,7 @@ TEST_F(CompareWindow, CountsBothTooltipsTheOtherFilesValuesAndStepsOnlyWhileComp
     QTableWidgetItem* item = table->item(f.field, RecordPanel::kOther);
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->text(), U(f.theirs));
-    EXPECT_EQ(item->background().color() == GridModel::compareMarkColor(), f.marked);
+    EXPECT_EQ(item->background().color() == CompareMarkColor(), f.marked);
   }
   end->trigger();
   QCoreApplication::processEvents();

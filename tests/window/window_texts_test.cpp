@@ -13,10 +13,13 @@
 #include <QHeaderView>
 #include <QRegularExpression>
 #include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QUndoStack>
 
 #include "formats/formats.h"
 #include "support/support.h"
+#include "window/colours.h"
 #include "window/find_bar.h"
 #include "window/grid_model.h"
 #include "window/table_page.h"
@@ -143,7 +146,7 @@ double TextContrast(const QImage& image, const QRect& rect, const QColor& backgr
   double best = 1;
   for (int y = rect.top() + 2; y < rect.bottom() - 1; ++y)
     for (int x = rect.left() + 2; x < rect.right() - 1; ++x)
-      best = std::max(best, GridModel::contrast(image.pixelColor(x, y), background));
+      best = std::max(best, Contrast(image.pixelColor(x, y), background));
   return best;
 }
 
@@ -157,7 +160,6 @@ TEST(WindowTexts, MarksStayReadableOnADarkPalette) {
                              std::pair{QPalette::WindowText, QColor(0xe6, 0xe6, 0xe6)},
                              std::pair{QPalette::ButtonText, QColor(0xe6, 0xe6, 0xe6)}})
     dark.setColor(role, color);
-  QApplication::setPalette(dark);
   {
     ottest::TempDir dir;
     Window w;
@@ -175,24 +177,37 @@ TEST(WindowTexts, MarksStayReadableOnADarkPalette) {
     GridModel* model = page->model();
     ASSERT_TRUE(model->setData(model->index(0, 2), QStringLiteral("300")));
     ASSERT_TRUE(model->setData(model->index(1, 2), QStringLiteral("abc")));
+    // The palette changes while the window is open, as a desktop's dark mode changes it.
+    QApplication::setPalette(dark);
+    QCoreApplication::processEvents();
+    // The modified tab's name reads on the dark tab bar.
+    QTabBar* tabs = w.pages()->tabBar();
+    EXPECT_GE(Contrast(tabs->tabTextColor(ot::kGatePage), tabs->palette().color(QPalette::Window)), 3.0);
     page->showCell(1, 50);
     QCoreApplication::processEvents();
     page->showCell(1, 1);
     QCoreApplication::processEvents();
     const QImage image = page->view()->viewport()->grab().toImage();
+    // A target gate number naming no record of the 100 (the table names its own records).
+    int danglingRow = 0, danglingCol = 0;
+    for (int row = 4; row <= 12 && !danglingRow; ++row)
+      for (int col = 1; col < model->columnCount() && !danglingRow; ++col)
+        if (model->referenceOf(col, row).dangling) danglingRow = row, danglingCol = col;
+    ASSERT_NE(danglingRow, 0) << "no gate number naming no record on screen";
     const struct {
       const char* what;
       int row, col;
-    } marks[] = {{"amber", 1, 2}, {"red", 2, 2}, {"compared", 3, 4}};
+    } marks[] = {{"amber", 1, 2}, {"red", 2, 2}, {"compared", 3, 4}, {"dangling", danglingRow, danglingCol}};
     for (const auto& m : marks) {
       SCOPED_TRACE(m.what);
       const QModelIndex cell = model->index(m.row - 1, m.col);
       const QVariant background = cell.data(Qt::BackgroundRole), text = cell.data(Qt::ForegroundRole);
       ASSERT_TRUE(background.isValid());
       ASSERT_TRUE(text.isValid());
-      EXPECT_GE(GridModel::contrast(text.value<QColor>(), background.value<QColor>()), 4.5);
-      // As drawn: some pixel of the text stands out from the cell's colour as much.
+      EXPECT_GE(Contrast(text.value<QColor>(), background.value<QColor>()), 4.5);
+      // As drawn: the cell in its colour, and some pixel of its text standing out as much.
       const QRect rect = page->view()->cellRect(m.col, m.row);
+      EXPECT_EQ(image.pixelColor(rect.left() + 1, rect.top() + 1), background.value<QColor>());
       EXPECT_GE(TextContrast(image, rect, background.value<QColor>()), 4.5);
     }
   }
