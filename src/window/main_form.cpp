@@ -159,7 +159,11 @@ void TMainForm::FormCreate() {
   refreshFromState();
 }
 
-void TMainForm::setPort(WindowPort* port) { port_ = port ? port : qtPort_.get(); }
+void TMainForm::setPort(WindowPort* port) {
+  port_ = port ? port : qtPort_.get();
+  for (TablePage* page : pages_)
+    if (page) page->setPort(port_);
+}
 
 WindowPort& TMainForm::port() { return *port_; }
 
@@ -347,6 +351,7 @@ void TMainForm::buildPages() {
       continue;
     }
     auto* page = new TablePage(state_, index, undoGroup_);
+    page->setPort(port_);
     pages_[static_cast<size_t>(index)] = page;
     pageC_->addTab(page, QString::fromLatin1(design.caption));
     connect(page, &TablePage::statusMessage, this, &TMainForm::showStatusMessage);
@@ -375,12 +380,11 @@ void TMainForm::buildPages() {
     connect(page, &TablePage::rowsShownChanged, this, [this, index] {
       if (index == state_.ActivePageIndex) updateFindScope();
     });
-    // The compare's count follows every change of the grid.
-    auto recount = [this, index] {
-      if (index == state_.ActivePageIndex) updateCompareStatus();
-    };
-    connect(page->model(), &QAbstractItemModel::dataChanged, this, recount);
-    connect(page->model(), &QAbstractItemModel::modelReset, this, recount);
+    connect(page, &TablePage::compareChanged, this, [this, index] {
+      if (index != state_.ActivePageIndex) return;
+      updateCompareStatus();
+      updateRecordView();
+    });
     // Copy, paste and clear act on the grid that has the focus (the Edit menu's items run
     // them on the active page's grid too).
     for (const char* name : {"Copy1", "Paste1", "Clear1", "LongText1"})
@@ -486,19 +490,18 @@ void TMainForm::OpenBtnClick() {
     refreshFromState();
     port().ShowError(Utf8(e.what()) + u'.');
   }
-  // The page shows a new table, from the file chosen: its history starts afresh, its number
-  // cells are marked.
   if (outcome == ot::OpenOutcome::Opened) {
-    if (TablePage* page = tablePage(state_.ActivePageIndex)) {
-      page->startAfresh();
-      page->setFile(QFile::decodeName(state_.StatusPanels[1].c_str()));
-    }
     // A part of the file that the page cannot show is said until another message or Open.
     if (state_.OpenNotice.empty())
       statusBar()->clearMessage();
     else
       statusBar()->showMessage(QString::fromStdString(state_.OpenNotice));
-    checkCompareAfterOpen(state_.ActivePageIndex);
+    // The page shows a new table, from the file chosen: its history starts afresh, its number
+    // cells are marked.
+    if (TablePage* page = tablePage(state_.ActivePageIndex)) {
+      page->startAfresh();
+      page->setFile(QFile::decodeName(state_.StatusPanels[1].c_str()));
+    }
   }
   refreshFromState();
 }
@@ -980,15 +983,10 @@ QString TMainForm::recordViewText() const { return recordPanel_->hexText(); }
 
 void TMainForm::updateRecordView() {
   if (!recordDock_ || !recordDock_->isVisible()) return;
-  const TablePage* page = activePage();
-  if (!page) return recordPanel_->showNothing(kNoTablePageText);
-  if (!page->opened()) return recordPanel_->showNothing(QStringLiteral("这一页还没有打开表格"));
-  const InspectedRecord shown = page->inspectedRecord();
-  // The compared file's record of the same row, below this one's.
-  RecordPanel::Compared other;
-  if (const ot::TEditorState* theirs = comparedState(page->index()))
-    other = {theirs->GridOfPage(page->index()), page->model()->compareRows().OtherRow(shown.cell.Row)};
-  recordPanel_->showRecord(shown, comparedRecordText(page->index(), shown.cell.Row), other);
+  if (const TablePage* page = activePage())
+    page->inspect(*recordPanel_);
+  else
+    recordPanel_->showNothing(kNoTablePageText);
 }
 
 bool TMainForm::saveScreenshots(const QString& dir) {
@@ -1005,4 +1003,40 @@ bool TMainForm::saveScreenshots(const QString& dir) {
   }
   pageC_->setCurrentIndex(shown);
   return ok;
+}
+
+void TMainForm::compareWith() {
+  if (TablePage* page = activePage())
+    page->compareWith();
+  else
+    showStatusMessage(kNoTablePageText);
+}
+
+void TMainForm::endCompare() {
+  if (TablePage* page = activePage())
+    page->endCompare();
+  else
+    showStatusMessage(QStringLiteral("这一页没有在比较"));
+}
+
+void TMainForm::stepToDifference(bool forward) {
+  if (TablePage* page = activePage())
+    page->stepToDifference(forward);
+  else
+    showStatusMessage(QStringLiteral("这一页没有在比较, 请先用 Compare with… 选择一个文件"));
+}
+
+void TMainForm::updateCompareStatus() {
+  if (!compareStatus_) return;  // not yet made
+  updateCompareDock();
+  const TablePage* page = activePage();
+  const PageCompare* compare = page && page->compare().other() ? &page->compare() : nullptr;
+  if (!compare) {
+    compareStatus_->hide();
+    compareStatus_->clear();
+    return;
+  }
+  compareStatus_->setText(compare->statusText());
+  compareStatus_->setToolTip(compare->path());
+  compareStatus_->show();
 }

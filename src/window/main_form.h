@@ -70,8 +70,6 @@ class TMainForm : public QMainWindow {
   FindBar* findBar() const { return findBar_; }
   // The record inspector's hex dump of the current row's record, and the bytes outside it.
   QString recordViewText() const;
-  // The editor state of the file a page is compared with (only read), or nullptr.
-  const ot::TEditorState* comparedState(int page) const;
 
   // The About page's text lines (UTF-8), in order, trailing blanks included.
   static const std::vector<std::string>& AboutLines();
@@ -106,7 +104,7 @@ class TMainForm : public QMainWindow {
   // Shows the state: grids, edit boxes, buttons, status bar, export buffer, active page.
   void refreshFromState();
   // File › "Compare with…" and "End compare" on the active page, and the steps to its next
-  // and previous difference (compare.cpp).
+  // and previous difference.
   void compareWith();
   void endCompare();
   void stepToDifference(bool forward);
@@ -172,11 +170,6 @@ class TMainForm : public QMainWindow {
   void updateFindScope();
   // The compare's part of the status bar, for the active page.
   void updateCompareStatus();
-  // Ends the compare of a page whose table no longer matches the compared file's.
-  void checkCompareAfterOpen(int page);
-  void stopCompare(int page);
-  // The compared file's bytes of a row's record, for the record view; empty without compare.
-  QString comparedRecordText(int page, int row) const;
   void showStatusMessage(const QString& text);
   WindowPort& port();
   // The Edit and Help menu items of the spreadsheet commands, and the status bar's current
@@ -206,12 +199,6 @@ class TMainForm : public QMainWindow {
   FindBar* findBar_ = nullptr;
   QDockWidget* recordDock_ = nullptr;
   RecordPanel* recordPanel_ = nullptr;
-  // The file each page is compared with, opened in a state of its own, and its path.
-  struct Compared {
-    std::unique_ptr<ot::TEditorState> state;
-    QString path;
-  };
-  std::array<Compared, ot::kPageCount> compared_;
   QLabel* compareStatus_ = nullptr;
   QLabel* where_ = nullptr;    // the current cell
   QLabel* figures_ = nullptr;  // the selection's figures

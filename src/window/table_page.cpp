@@ -35,10 +35,12 @@
 #include "frame/stored_values.h"
 #include "frame/table_unit.h"
 #include "window/cell_delegate.h"
+#include "window/command_port.h"
 #include "window/filter_row.h"
 #include "window/grid_history.h"
 #include "window/grid_model.h"
 #include "window/named.h"
+#include "window/record_panel.h"
 #include "window/reference_tips.h"
 #include "window/texts.h"
 
@@ -118,7 +120,7 @@ struct TablePage::EditLink {
 };
 
 TablePage::TablePage(ot::TEditorState& state, int page, QUndoGroup* history, QWidget* parent)
-    : QWidget(parent), state_(state), page_(page) {
+    : QWidget(parent), state_(state), page_(page), compare_(state, page) {
   Named(this, PageDesignOf(page).sheet);
   stack_ = new QUndoStack(history);
   stack_->setObjectName(QString::fromLatin1(PageDesignOf(page).grid) + QStringLiteral("History"));
@@ -147,6 +149,7 @@ void TablePage::buildGrid() {
   model->setReferenceSource(
       [this](int col, int row) { return ReferenceNoteOf(state_, page_, col, row); });
   view_ = Named(new GridView(model, design.widths, this), design.grid);
+  compare_.setModel(model);
   view_->setSelectionBehavior(QAbstractItemView::SelectItems);
   view_->setSelectionMode(design.rangeSelection ? QAbstractItemView::ExtendedSelection
                                                 : QAbstractItemView::SingleSelection);
@@ -186,6 +189,12 @@ void TablePage::buildGrid() {
           &TablePage::selectionChanged);
   connect(model, &QAbstractItemModel::dataChanged, this, &TablePage::cellsChanged);
   connect(model, &QAbstractItemModel::modelReset, this, &TablePage::cellsChanged);
+  // The compare's count follows every change of the grid.
+  auto recount = [this] {
+    if (compare_.other()) emit compareChanged();
+  };
+  connect(model, &QAbstractItemModel::dataChanged, this, recount);
+  connect(model, &QAbstractItemModel::modelReset, this, recount);
   // A grid of another shape gets the design widths from its view first.
   connect(model, &GridModel::reshaped, this, &TablePage::sizeColumns);
   connect(model, &GridModel::cellsWritten, this, &TablePage::fitNumbers);
@@ -779,6 +788,12 @@ void TablePage::startAfresh() {
   stack_->clear();
   stack_->setClean();
   refreshFromState();
+  // A table of another layout ends the compare with the file of the old one.
+  if (compare_.other()) {
+    if (!compare_.keepAfterOpen())
+      emit statusMessage(QStringLiteral("新打开的表格与比较的文件不是同一表格或版本, 比较已结束"));
+    emit compareChanged();
+  }
 }
 
 void TablePage::setFile(const QString& path) {
@@ -808,10 +823,54 @@ void TablePage::markSaved() {
 
 int TablePage::recordOf(int row) const { return variableRows() ? rowRecords_.recordOf(row) : row; }
 
-InspectedRecord TablePage::inspectedRecord() const {
+void TablePage::inspect(RecordPanel& panel) const {
+  if (!opened_) return panel.showNothing(QStringLiteral("这一页还没有打开表格"));
   ot::CellPos cell = currentCell();
   if (cell.Row < 1) cell.Row = 1;
-  return {state_, page_, cell, recordOf(cell.Row)};
+  // The compared file's record of the same row, below this one's, and its values beside.
+  RecordPanel::Compared other;
+  if (const ot::TEditorState* theirs = compare_.other())
+    other = {theirs->GridOfPage(page_), model()->compareRows().OtherRow(cell.Row)};
+  panel.showRecord({state_, page_, cell, recordOf(cell.Row)}, compare_.recordText(cell.Row), other);
+}
+
+void TablePage::compareWith() {
+  if (!opened_) {
+    emit statusMessage(QStringLiteral("这一页还没有打开表格, 无法比较"));
+    return;
+  }
+  view_->commitEdit();
+  CommandPort chooser(*port_);
+  chooser.choiceOf = [](ot::FileDialog) { return DialogChoice{QStringLiteral("选择要比较的文件"), {}, {}}; };
+  if (compare_.start(chooser)) emit compareChanged();
+}
+
+void TablePage::endCompare() {
+  if (!compare_.other()) {
+    emit statusMessage(QStringLiteral("这一页没有在比较"));
+    return;
+  }
+  compare_.stop();
+  emit compareChanged();
+}
+
+void TablePage::stepToDifference(bool forward) {
+  if (!compare_.other()) {
+    emit statusMessage(QStringLiteral("这一页没有在比较, 请先用 File › Compare with… 选择一个文件"));
+    return;
+  }
+  view_->commitEdit();
+  const std::optional<ot::CellPos> found = compare_.next(currentCell(), forward);
+  if (!found) {
+    emit statusMessage(QStringLiteral("没有不同之处"));
+    return;
+  }
+  view_->showCell(found->Col, found->Row);
+  view_->setFocus(Qt::OtherFocusReason);
+  const GridModel* m = model();
+  const auto [k, n] =
+      m->placeAmongShown(*found, false, [m](int col, int row) { return m->differsFromCompared(col, row); });
+  emit statusMessage(QStringLiteral("第 %1 / %2 处不同").arg(k).arg(n));
 }
 
 void TablePage::commitEdit() { view_->commitEdit(); }

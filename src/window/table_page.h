@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // One table page of the window: its grid view and model, its undo history, its edit boxes
-// and "修正" button, its column widths, and find and replace in its grid. The main window
-// routes each action to the page in front; the page reports back through signals (a status
-// message, a change of its unsaved state, of its current cell) and never shows a dialog.
+// and "修正" button, its column widths, find and replace in its grid, and its compare with
+// another file. The main window routes each action to the page in front; the page reports
+// back through signals (a status message, a change of its unsaved state, of its current
+// cell, of its compare) and asks the user only through the window's port.
 #pragma once
 
 #include <QWidget>
@@ -22,8 +23,8 @@
 #include "frame/row_view.h"
 #include "window/grid_history.h"
 #include "window/grid_view.h"
+#include "window/page_compare.h"
 #include "window/qt_port.h"
-#include "window/record_panel.h"
 
 class GridModel;
 class QLineEdit;
@@ -33,6 +34,8 @@ class QPushButton;
 class QUndoGroup;
 class QUndoStack;
 class QVBoxLayout;
+class RecordPanel;
+class WindowPort;
 
 // What the window's design says about a page: its tab sheet, caption and grid.
 struct PageDesign {
@@ -81,8 +84,11 @@ class TablePage : public QWidget {
   // The record of the file last opened or saved that data row ROW shows (the unit's row of
   // it), 0 for an entry added since; on a table of fixed records, ROW itself.
   int recordOf(int row) const;
-  // The record the inspector shows: the current row's (the first row's when none is current).
-  InspectedRecord inspectedRecord() const;
+  // Shows in PANEL the current row's record (the first row's when none is current), and the
+  // compared file's record paired with it.
+  void inspect(RecordPanel& panel) const;
+  // The port through which the page asks the user (a file to compare with); not owned.
+  void setPort(WindowPort* port) { port_ = port; }
   // Ends an edit in place, keeping what was typed.
   void commitEdit();
   // The current cell (core grid numbers), or (-1, -1).
@@ -180,6 +186,12 @@ class TablePage : public QWidget {
   void unfreezeColumns();
   // The selected cells (core numbers), row by row as shown.
   std::vector<ot::CellPos> selectedCells() const;
+  // File › "Compare with…" and "End compare", and the steps to the next and previous
+  // difference (F7, Shift+F7).
+  const PageCompare& compare() const { return compare_; }
+  void compareWith();
+  void endCompare();
+  void stepToDifference(bool forward);
 
   // Replaces the data cells by the cells of CSV text, as one step; throws DataError for
   // malformed text or rows of another shape, and std::bad_alloc, before any cell changes.
@@ -207,6 +219,8 @@ class TablePage : public QWidget {
   void correctionRequested(int targetPage);
   // The message page's companion editor button.
   void companionRequested();
+  // The compare started or ended, or the number of cells that differ may have changed.
+  void compareChanged();
 
  private:
   struct EditLink;
@@ -258,6 +272,8 @@ class TablePage : public QWidget {
 
   ot::TEditorState& state_;
   const int page_;
+  WindowPort* port_ = nullptr;
+  PageCompare compare_;
   GridView* view_ = nullptr;
   QUndoStack* stack_ = nullptr;
   std::vector<std::unique_ptr<EditLink>> edits_;

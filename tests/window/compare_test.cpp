@@ -277,7 +277,7 @@ TEST_F(CompareWindow, OtherTablesLayoutsAndUnopenedPagesAreRefused) {
     CompareWith(c.path);
     ASSERT_EQ(w.port.messages.size(), 1u) << c.words;
     EXPECT_NE(w.port.messages[0].text.find(c.words), std::string::npos) << w.port.messages[0].text;
-    EXPECT_EQ(w.form.comparedState(ot::kGatePage), nullptr);
+    EXPECT_EQ(w.form.tablePage(ot::kGatePage)->compare().other(), nullptr);
     EXPECT_TRUE(Marked(model).empty());
     EXPECT_FALSE(Count()->isVisible());
     EXPECT_EQ(w.form.state().ActivePageIndex, ot::kGatePage);
@@ -290,7 +290,7 @@ TEST_F(CompareWindow, OtherTablesLayoutsAndUnopenedPagesAreRefused) {
   CompareWith(WriteScrambled(dir, "Other.bmd", changed));
   EXPECT_EQ(Marked(model), (std::vector<Cell>{{1, 1}}));
   Open(WriteScrambled(dir, "Gate1x.bmd", Gates(256)));
-  EXPECT_EQ(w.form.comparedState(ot::kGatePage), nullptr);
+  EXPECT_EQ(w.form.tablePage(ot::kGatePage)->compare().other(), nullptr);
   EXPECT_TRUE(Marked(model).empty());
   EXPECT_TRUE(w.StatusMessage().contains(U("比较已结束")));
 }
