@@ -24,6 +24,7 @@
 #include "window/grid_view.h"
 #include "window/main_form.h"
 #include "window/qt_port.h"
+#include "window/table_page.h"
 
 namespace otbench {
 namespace {
@@ -106,7 +107,7 @@ double FloorPaint(const Screen& s, QImage& image) {
 // A shown editor and the grid view of its page in front.
 struct OpenEditor : ShownEditor {
   using ShownEditor::ShownEditor;
-  GridView* view() { return form.gridView(form.state().ActivePageIndex); }
+  GridView* view() { return form.tablePage(form.state().ActivePageIndex)->view(); }
 };
 
 // Milliseconds from the Open command to the painted grid of the page it opened, and of the

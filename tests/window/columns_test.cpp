@@ -132,7 +132,7 @@ TEST(Columns, NoNumberIsCutInHexadecimalTypedOrAfterAnotherLayout) {
         w.port.answers = {path};
         w.form.OpenBtnClick();
         QCoreApplication::processEvents();
-        return w.form.tablePage(f.page);
+        return w.PageAt(f.page);
       }
     return static_cast<TablePage*>(nullptr);
   };
@@ -214,7 +214,7 @@ TEST(Columns, TitlesTellTheirField) {
       {ot::kMovereqPage, 2, "中文地图名\n偏移 4, 宽 32 字节, text\n原样保存: 最多 32 字节的文字"},
   };
   for (const auto& f : full)
-    EXPECT_EQ(w.form.gridView(f.page)->model()->headerData(f.col, Qt::Horizontal, Qt::ToolTipRole).toString(),
+    EXPECT_EQ(w.PageAt(f.page)->view()->model()->headerData(f.col, Qt::Horizontal, Qt::ToolTipRole).toString(),
               U(f.tip));
 }
 
@@ -535,7 +535,7 @@ TEST(Columns, AnOpenResetsTheModelAtMostOnce) {
     for (const LayoutCase& c : EveryLayout(w.form.state())) {
       SCOPED_TRACE(c.name);
       const ot::TableUnit& unit = *w.form.state().UnitOfPage(c.page);
-      TablePage* page = w.form.tablePage(c.page);
+      TablePage* page = w.PageAt(c.page);
       ASSERT_NE(page, nullptr);
       EXPECT_EQ(page->view()->frozenView()->model(), page->view()->model());
       int resets = 0;
@@ -606,7 +606,7 @@ TEST(Columns, ColumnsALayoutLacksAreEmptyGreyedAndNeverExported) {
   w.port.answers = {path};
   w.form.OpenBtnClick();
   ASSERT_TRUE(w.port.messages.empty());
-  TablePage* page = w.form.tablePage(ot::kItemPage);
+  TablePage* page = w.PageAt(ot::kItemPage);
   GridModel* m = page->model();
   ASSERT_EQ(m->columnCount(), 34);
   const std::vector<int> lacking{17, 18, 32, 33};
@@ -651,7 +651,7 @@ TEST(Columns, ColumnsALayoutLacksAreEmptyGreyedAndNeverExported) {
     ottest::WriteFile(file, ottest::BuildTable(f, 3).Stored());
     w.port.answers = {file};
     w.form.OpenBtnClick();
-    GridModel* model = w.form.tablePage(f.page)->model();
+    GridModel* model = w.PageAt(f.page)->model();
     std::vector<int>& cols = greyed[f.label];
     for (int c = 1; c < model->columnCount(); ++c) {
       if (model->index(0, c).data(Qt::ToolTipRole).toString() != U("此版本没有这一栏")) continue;

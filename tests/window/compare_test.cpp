@@ -93,7 +93,7 @@ TEST_F(CompareWindow, MarksStepsEditsAndEndOfACompare) {
   EXPECT_TRUE(w.port.messages.empty());
   EXPECT_TRUE(w.port.errors.empty());
 
-  GridView* view = w.form.gridView(ot::kGatePage);
+  GridView* view = w.PageAt(ot::kGatePage)->view();
   GridModel* model = view->gridModel();
   const std::vector<Cell> differences = {{2, 5}, {7, 5}, {1, 41}, {9, 100}};
   EXPECT_EQ(Marked(model), differences);
@@ -126,9 +126,9 @@ TEST_F(CompareWindow, MarksStepsEditsAndEndOfACompare) {
   EXPECT_EQ(Count()->text(), U("与 Other.bmd 比较: 4 处不同"));
   ASSERT_TRUE(model->setData(model->index(4, 3), U("38")));
   EXPECT_EQ(Count()->text(), U("与 Other.bmd 比较: 3 处不同"));
-  w.form.undoStack(ot::kGatePage)->undo();
-  w.form.undoStack(ot::kGatePage)->undo();
-  w.form.undoStack(ot::kGatePage)->undo();
+  w.PageAt(ot::kGatePage)->undoStack()->undo();
+  w.PageAt(ot::kGatePage)->undoStack()->undo();
+  w.PageAt(ot::kGatePage)->undoStack()->undo();
   EXPECT_EQ(Marked(model), differences);
 
   // The record view shows the row's record in both files.
@@ -271,13 +271,13 @@ TEST_F(CompareWindow, OtherTablesLayoutsAndUnopenedPagesAreRefused) {
        "这一页是 Gate.bmd (97 to 99B+), 所选文件是 Item.bmd (99B+, 1.x)"},
       {WriteScrambled(dir, "odd.bmd", std::string(901, '\0')), "不支持BMD文件类型"},
   };
-  GridModel* model = w.form.gridView(ot::kGatePage)->gridModel();
+  GridModel* model = w.PageAt(ot::kGatePage)->view()->gridModel();
   for (const auto& c : cases) {
     w.port.messages.clear();
     CompareWith(c.path);
     ASSERT_EQ(w.port.messages.size(), 1u) << c.words;
     EXPECT_NE(w.port.messages[0].text.find(c.words), std::string::npos) << w.port.messages[0].text;
-    EXPECT_EQ(w.form.tablePage(ot::kGatePage)->compare().other(), nullptr);
+    EXPECT_EQ(w.PageAt(ot::kGatePage)->compare().other(), nullptr);
     EXPECT_TRUE(Marked(model).empty());
     EXPECT_FALSE(Count()->isVisible());
     EXPECT_EQ(w.form.state().ActivePageIndex, ot::kGatePage);
@@ -290,7 +290,7 @@ TEST_F(CompareWindow, OtherTablesLayoutsAndUnopenedPagesAreRefused) {
   CompareWith(WriteScrambled(dir, "Other.bmd", changed));
   EXPECT_EQ(Marked(model), (std::vector<Cell>{{1, 1}}));
   Open(WriteScrambled(dir, "Gate1x.bmd", Gates(256)));
-  EXPECT_EQ(w.form.tablePage(ot::kGatePage)->compare().other(), nullptr);
+  EXPECT_EQ(w.PageAt(ot::kGatePage)->compare().other(), nullptr);
   EXPECT_TRUE(Marked(model).empty());
   EXPECT_TRUE(w.StatusMessage().contains(U("比较已结束")));
 }
@@ -300,7 +300,7 @@ TEST_F(CompareWindow, MessageRowsThatOnlyOneFileHas) {
   const std::string two = WriteMessages("two.wtf", {{1, 2, "one", 0}, {3, 9, "two", 0}});
   Open(four);
   CompareWith(two);
-  GridModel* model = w.form.gridView(ot::kMessagePage)->gridModel();
+  GridModel* model = w.PageAt(ot::kMessagePage)->view()->gridModel();
   // Row 2's type, and every cell of the rows the other file lacks.
   EXPECT_EQ(Marked(model), (std::vector<Cell>{{2, 2}, {1, 3}, {2, 3}, {3, 3}, {4, 3}, {1, 4},
                                               {2, 4}, {3, 4}, {4, 4}}));
@@ -322,13 +322,13 @@ TEST_F(CompareWindow, MessageEntriesAreAlignedNotPairedByPosition) {
       WriteMessages("three.wtf", {{1, 2, "one", 0}, {5, 6, "three", 0}, {7, 8, "four!", 0}});
   Open(four);
   CompareWith(three);
-  GridModel* model = w.form.gridView(ot::kMessagePage)->gridModel();
+  GridModel* model = w.PageAt(ot::kMessagePage)->view()->gridModel();
   EXPECT_EQ(Marked(model), (std::vector<Cell>{{1, 2}, {2, 2}, {3, 2}, {4, 2}, {3, 4}, {4, 4}}));
   EXPECT_EQ(model->index(1, 4).data(Qt::ToolTipRole).toString(), U("对方文件没有这一行"));
   EXPECT_EQ(model->index(3, 4).data(Qt::ToolTipRole).toString(), U("对方文件: four!"));
   EXPECT_EQ(Count()->text(), U("与 three.wtf 比较: 6 处不同"));
   // Deleting the entry the other file lacks leaves only the changed text.
-  GridView* view = w.form.gridView(ot::kMessagePage);
+  GridView* view = w.PageAt(ot::kMessagePage)->view();
   view->setCurrentIndex(model->index(1, 1));
   view->selectionModel()->select(model->index(1, 1), QItemSelectionModel::ClearAndSelect);
   w.Find<QAction>("DeleteEntries1")->trigger();
@@ -347,7 +347,7 @@ TEST_F(CompareWindow, F7StepsToTheDifferencesOfTheRowsShownInASortedFilteredView
       "theirs.wtf", {{1, 9, "one", 0}, {3, 4, "two", 0}, {5, 6, "three", 0}, {7, 9, "four", 0}});
   Open(mine);
   CompareWith(theirs);
-  GridView* view = w.form.gridView(ot::kMessagePage);
+  GridView* view = w.PageAt(ot::kMessagePage)->view();
   GridModel* model = view->gridModel();
   auto* page = qobject_cast<TablePage*>(w.pages()->widget(ot::kMessagePage));
   ASSERT_NE(page, nullptr);

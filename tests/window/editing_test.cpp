@@ -155,8 +155,8 @@ TEST(Editing, EachChangeIsOneStepThatUndoAndRedoRestoreExactly) {
     ottest::TempDir dir;
     Window w;
     const std::string source = OpenTable(w, dir, c.page);
-    GridView* view = w.form.gridView(c.page);
-    QUndoStack* history = w.form.undoStack(c.page);
+    GridView* view = w.PageAt(c.page)->view();
+    QUndoStack* history = w.PageAt(c.page)->undoStack();
     const Cells before = Shown(view->model());
     EXPECT_EQ(history->count(), 0);
     EXPECT_FALSE(w.form.isWindowModified());
@@ -165,21 +165,21 @@ TEST(Editing, EachChangeIsOneStepThatUndoAndRedoRestoreExactly) {
     const Cells after = Shown(view->model());
     ASSERT_NE(after, before);
     EXPECT_EQ(history->count(), 1);
-    EXPECT_TRUE(w.form.isPageModified(c.page));
+    EXPECT_TRUE(w.PageAt(c.page)->isModified());
     EXPECT_TRUE(w.form.isWindowModified());
 
     w.Find<QAction>("Undo1")->trigger();
     EXPECT_EQ(Shown(view->model()), before);
-    EXPECT_FALSE(w.form.isPageModified(c.page));
+    EXPECT_FALSE(w.PageAt(c.page)->isModified());
     EXPECT_FALSE(w.form.isWindowModified());
     w.Find<QAction>("Redo1")->trigger();
     EXPECT_EQ(Shown(view->model()), after);
-    EXPECT_TRUE(w.form.isPageModified(c.page));
+    EXPECT_TRUE(w.PageAt(c.page)->isModified());
 
     const std::string saved = SaveThroughWindow(w, dir);
     EXPECT_EQ(saved, ApplyThroughCli(dir, source, after));
     EXPECT_NE(saved, ottest::ReadFile(source));
-    EXPECT_FALSE(w.form.isPageModified(c.page));
+    EXPECT_FALSE(w.PageAt(c.page)->isModified());
     EXPECT_FALSE(w.form.isWindowModified());
   }
 }
@@ -209,7 +209,7 @@ TEST(Editing, UnsavedChangesAreAskedAboutBeforeTheyAreLost) {
     ottest::TempDir dir;
     Window w;
     const std::string source = OpenTable(w, dir, ot::kGatePage);
-    QAbstractItemModel* model = w.form.gridView(ot::kGatePage)->model();
+    QAbstractItemModel* model = w.PageAt(ot::kGatePage)->view()->model();
     ASSERT_TRUE(model->setData(model->index(7, 3), "250"));
     const Cells edited = Shown(model);
     w.port.unsavedAnswers = {c.answer};
@@ -230,7 +230,7 @@ TEST(Editing, UnsavedChangesAreAskedAboutBeforeTheyAreLost) {
     if (c.savedFile) {
       EXPECT_EQ(ottest::ReadFile(dir.File("out.bmd")), ApplyThroughCli(dir, source, edited));
     }
-    EXPECT_EQ(w.form.isPageModified(ot::kGatePage), c.stillChanged);
+    EXPECT_EQ(w.PageAt(ot::kGatePage)->isModified(), c.stillChanged);
     if (c.stillChanged) {
       EXPECT_EQ(Shown(model), edited);
     }
@@ -251,7 +251,7 @@ TEST(Editing, CellsSaveWouldRefuseOrChangeAreMarkedAsTyped) {
   ottest::TempDir dir;
   Window w;
   OpenTable(w, dir, ot::kGatePage);
-  GridView* view = w.form.gridView(ot::kGatePage);
+  GridView* view = w.PageAt(ot::kGatePage)->view();
   QAbstractItemModel* model = view->model();
   enum Mark { None, Red, Amber };
   const struct {
@@ -295,7 +295,7 @@ TEST(Editing, CellsSaveWouldRefuseOrChangeAreMarkedAsTyped) {
   }
   // A text is marked only when it is longer than its field: it is cut to the field.
   OpenTable(w, dir, ot::kTextPage);
-  QAbstractItemModel* text = w.form.gridView(ot::kTextPage)->model();
+  QAbstractItemModel* text = w.PageAt(ot::kTextPage)->view()->model();
   ASSERT_TRUE(text->setData(text->index(2, 1), "abc"));
   EXPECT_FALSE(text->index(2, 1).data(Qt::BackgroundRole).isValid());
   ASSERT_TRUE(text->setData(text->index(2, 1), QString(300, u'x')));
@@ -325,7 +325,7 @@ TEST(Editing, ValuesStoredOtherThanTypedAreMarkedFoundAndSaid) {
   w.port.answers = {source};
   w.form.OpenBtnClick();
   ASSERT_EQ(w.pages()->currentIndex(), ot::kItemPage);
-  GridView* view = w.form.gridView(ot::kItemPage);
+  GridView* view = w.PageAt(ot::kItemPage)->view();
   QAbstractItemModel* model = view->model();
   ASSERT_EQ(model->headerData(2, Qt::Horizontal).toString(), U("单双手"));
   ASSERT_EQ(model->headerData(18, Qt::Horizontal).toString(), U("力量"));
@@ -393,7 +393,7 @@ TEST(Editing, CopiedRangePastedBackLeavesTheGridUnchanged) {
   ottest::TempDir dir;
   Window w;
   OpenTable(w, dir, ot::kTextPage);
-  GridView* view = w.form.gridView(ot::kTextPage);
+  GridView* view = w.PageAt(ot::kTextPage)->view();
   const Cells before = Shown(view->model());
 
   Select(view, 1, 1, 1, 3);
@@ -401,8 +401,8 @@ TEST(Editing, CopiedRangePastedBackLeavesTheGridUnchanged) {
   EXPECT_EQ(QGuiApplication::clipboard()->text(), U("abc\n第1条\n第2条\n"));
   w.Find<QAction>("Paste1")->trigger();
   EXPECT_EQ(Shown(view->model()), before);
-  EXPECT_EQ(w.form.undoStack(ot::kTextPage)->count(), 0);
-  EXPECT_FALSE(w.form.isPageModified(ot::kTextPage));
+  EXPECT_EQ(w.PageAt(ot::kTextPage)->undoStack()->count(), 0);
+  EXPECT_FALSE(w.PageAt(ot::kTextPage)->isModified());
 
   // Pasted elsewhere it lands there, and copying it from there gives the same text.
   Select(view, 1, 100, 1, 100);
@@ -419,7 +419,7 @@ TEST(Editing, CopiedRangePastedBackLeavesTheGridUnchanged) {
   Select(view, 1, 1499, 1, 1499);
   w.Find<QAction>("Paste1")->trigger();
   EXPECT_EQ(view->model()->index(1498, 1).data().toString(), "abc");
-  EXPECT_EQ(w.form.undoStack(ot::kTextPage)->count(), 2);
+  EXPECT_EQ(w.PageAt(ot::kTextPage)->undoStack()->count(), 2);
   EXPECT_FALSE(w.StatusMessage().isEmpty());
 }
 
@@ -430,7 +430,7 @@ TEST(Editing, ClipboardQuotesCellsAsSpreadsheetsDo) {
   ottest::TempDir dir;
   Window w;
   OpenTable(w, dir, ot::kTextPage);
-  GridView* view = w.form.gridView(ot::kTextPage);
+  GridView* view = w.PageAt(ot::kTextPage)->view();
   QAbstractItemModel* model = view->model();
   const std::vector<std::string> texts = {"tab\there", "two\nlines", "cr\r\nlf", "say \"hi\"",
                                           "\"", "", "\"\"", "名字\t\"x\""};
@@ -474,7 +474,7 @@ TEST(Editing, WholeGridCopiedAndPastedBackLeavesEveryCellInItsColumn) {
   ottest::TempDir dir;
   Window w;
   OpenTable(w, dir, ot::kGatePage);
-  GridView* view = w.form.gridView(ot::kGatePage);
+  GridView* view = w.PageAt(ot::kGatePage)->view();
   const Cells before = Shown(view->model());
 
   // Select all takes in the number column: the copy holds it, and pasted back onto the same
@@ -487,7 +487,7 @@ TEST(Editing, WholeGridCopiedAndPastedBackLeavesEveryCellInItsColumn) {
   w.form.statusBar()->clearMessage();
   w.Find<QAction>("Paste1")->trigger();
   EXPECT_EQ(Shown(view->model()), before);
-  EXPECT_EQ(w.form.undoStack(ot::kGatePage)->count(), 0);
+  EXPECT_EQ(w.PageAt(ot::kGatePage)->undoStack()->count(), 0);
   EXPECT_TRUE(w.StatusMessage().isEmpty()) << w.StatusMessage().toStdString();
 
   // A narrower text pasted onto everything starts at the first data column.
@@ -541,7 +541,7 @@ TEST(Editing, CsvExportIsTheDumpAndImportIsOneStep) {
   ottest::TempDir dir;
   Window w;
   const std::string source = OpenTable(w, dir, ot::kGatePage);
-  GridView* view = w.form.gridView(ot::kGatePage);
+  GridView* view = w.PageAt(ot::kGatePage)->view();
   const Cells opened = Shown(view->model());
 
   w.port.answers = {dir.File("grid.csv")};
@@ -561,7 +561,7 @@ TEST(Editing, CsvExportIsTheDumpAndImportIsOneStep) {
   EXPECT_EQ(w.port.dialogs.back(), ot::FileDialog::CsvImport);
   EXPECT_TRUE(w.port.errors.empty());
   EXPECT_EQ(Shown(view->model()), changed);
-  EXPECT_EQ(w.form.undoStack(ot::kGatePage)->count(), 1);
+  EXPECT_EQ(w.PageAt(ot::kGatePage)->undoStack()->count(), 1);
   EXPECT_EQ(SaveThroughWindow(w, dir), ApplyThroughCli(dir, source, changed));
   w.Find<QAction>("Undo1")->trigger();
   EXPECT_EQ(Shown(view->model()), opened);
@@ -577,7 +577,7 @@ TEST(Editing, CsvExportIsTheDumpAndImportIsOneStep) {
   EXPECT_EQ(apply.status, 1);
   EXPECT_FALSE(apply.err.empty());
   EXPECT_EQ(Shown(view->model()), opened);
-  EXPECT_EQ(w.form.undoStack(ot::kGatePage)->index(), 0);
+  EXPECT_EQ(w.PageAt(ot::kGatePage)->undoStack()->index(), 0);
 
   // A first row that is not the title row is refused, naming what stands there: it would
   // otherwise be taken for the titles and lost.
@@ -595,7 +595,7 @@ TEST(Editing, GoToRowAndTheRecordView) {
   ottest::TempDir dir;
   Window w;
   OpenTable(w, dir, ot::kTextPage);
-  GridView* view = w.form.gridView(ot::kTextPage);
+  GridView* view = w.PageAt(ot::kTextPage)->view();
   const struct {
     std::optional<int> answer;
     int row;  // the current grid row afterwards
@@ -636,7 +636,7 @@ TEST(Editing, FindBarAndTheMessageSearch) {
   w.port.answers = {dir.File("Message.wtf")};
   w.form.OpenBtnClick();
   ASSERT_EQ(w.pages()->currentIndex(), ot::kMessagePage);
-  GridView* view = w.form.gridView(ot::kMessagePage);
+  GridView* view = w.PageAt(ot::kMessagePage)->view();
 
   // The message page's own search box and buttons; the search wraps at either end.
   const struct {
@@ -701,7 +701,7 @@ TEST(Editing, KeysReachTheEditCommandsOnTheGrid) {
   ottest::TempDir dir;
   Window w;
   OpenTable(w, dir, ot::kTextPage);
-  GridView* view = w.form.gridView(ot::kTextPage);
+  GridView* view = w.PageAt(ot::kTextPage)->view();
   QAbstractItemModel* model = view->model();
   w.form.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&w.form));

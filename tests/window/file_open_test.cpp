@@ -30,7 +30,7 @@ struct Window : wintest::Window {
   QString GateEdit() { return form.findChild<QLineEdit*>(QStringLiteral("GateEdit"))->text(); }
   std::vector<QString> GateCells() {
     std::vector<QString> cells;
-    QAbstractItemModel* model = form.gridView(ot::kGatePage)->model();
+    QAbstractItemModel* model = PageAt(ot::kGatePage)->view()->model();
     for (int r = 0; r < model->rowCount(); ++r)
       for (int c = 0; c < model->columnCount(); ++c)
         cells.push_back(model->index(r, c).data().toString());

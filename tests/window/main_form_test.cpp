@@ -104,7 +104,7 @@ TEST(MainForm, PagesAndGridsAtStart) {
     if (!g.grid) continue;
     GridView* view = w.Find<GridView>(g.grid);
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view, w.form.gridView(g.page));
+    EXPECT_EQ(view, w.PageAt(g.page)->view());
     EXPECT_EQ(view->accessibleName(), g.grid);
     EXPECT_TRUE(pages->widget(g.page)->isAncestorOf(view));
     const ot::StringGrid& grid = *state.GridOfPage(g.page);
@@ -129,10 +129,10 @@ TEST(MainForm, PagesAndGridsAtStart) {
   const char* gateTitles[] = {"编号", "标记", "地图号", "范围坐标X1", "范围坐标Y1",
                               "范围坐标X2", "范围坐标Y2", "目标门号", "方向", "等级限制"};
   for (int c = 0; c < 10; ++c)
-    EXPECT_EQ(w.form.gridView(ot::kGatePage)->model()->headerData(c, Qt::Horizontal).toString(),
+    EXPECT_EQ(w.PageAt(ot::kGatePage)->view()->model()->headerData(c, Qt::Horizontal).toString(),
               U(gateTitles[c]));
-  EXPECT_EQ(w.form.gridView(ot::kItemPage)->toolTip(), "About");
-  EXPECT_EQ(w.form.gridView(ot::kItemPage)->model()->index(3, 4).data(Qt::ToolTipRole), "About");
+  EXPECT_EQ(w.PageAt(ot::kItemPage)->view()->toolTip(), "About");
+  EXPECT_EQ(w.PageAt(ot::kItemPage)->view()->model()->index(3, 4).data(Qt::ToolTipRole), "About");
 }
 
 TEST(MainForm, EditBoxesAndButtonsAtStart) {
@@ -339,7 +339,7 @@ TEST(MainForm, OpensWithEveryTabInSightAndResizes) {
     EXPECT_FALSE(scroll->isVisible());
 
   w.ShowPage(ot::kGatePage);
-  GridView* grid = w.form.gridView(ot::kGatePage);
+  GridView* grid = w.PageAt(ot::kGatePage)->view();
   const QSize before = grid->size();
   const int opened = w.form.width();
   w.form.resize(opened + 300, 800);
@@ -357,7 +357,7 @@ TEST(MainForm, APressOnATitleSelectsNothing) {
   for (int r = 1; r < state.TextStrGrid.RowCount(); ++r) state.TextStrGrid.Cells(1, r) = "t";
   w.form.refreshFromState();
   w.ShowPage(ot::kTextPage);
-  GridView* view = w.form.gridView(ot::kTextPage);
+  GridView* view = w.PageAt(ot::kTextPage)->view();
   view->setFocus();
   view->setCurrentIndex(view->model()->index(4, 1));
   const QModelIndexList before = view->selectionModel()->selectedIndexes();
@@ -374,13 +374,13 @@ TEST(MainForm, APressOnATitleSelectsNothing) {
   EXPECT_EQ(state.TextStrGrid.Cells(1, 5), "");
   EXPECT_EQ(state.TextStrGrid.Cells(1, 4), "t");
   EXPECT_EQ(state.TextStrGrid.Cells(1, 6), "t");
-  EXPECT_EQ(w.form.undoStack(ot::kTextPage)->count(), 1);
+  EXPECT_EQ(w.PageAt(ot::kTextPage)->undoStack()->count(), 1);
 }
 
 TEST(MainForm, RowsAndColumnsResizeByDragging) {
   Window w;
   w.ShowPage(ot::kGatePage);
-  GridView* view = w.form.gridView(ot::kGatePage);
+  GridView* view = w.PageAt(ot::kGatePage)->view();
   QWidget* numbers = view->viewportOf(0);
   // The lower border of row 2 (model row 1), dragged down in the number column.
   const int border = view->cellRect(0, 2).bottom();
@@ -467,7 +467,7 @@ TEST(MainForm, OpenEditSaveAndExportTheGateTable) {
   EXPECT_EQ(w.pages()->currentIndex(), ot::kGatePage);
   EXPECT_EQ(w.Find<QLabel>("StatusPanel1")->text(), QString::fromStdString(path));
   EXPECT_EQ(w.Find<QLineEdit>("GateEdit")->text(), "//Ver:97->99B+ gate.bmd");
-  GridView* view = w.form.gridView(ot::kGatePage);
+  GridView* view = w.PageAt(ot::kGatePage)->view();
   QAbstractItemModel* model = view->model();
   ASSERT_EQ(model->rowCount(), 100);
   for (int r : {0, 41, 99}) {
@@ -536,7 +536,7 @@ TEST(MainForm, BadNumberCellShowsTheErrorAndTheWindowStaysUsable) {
   const std::string plain = ottest::PatternBytes(900, 3);
   w.port.answers = {WriteGate(dir, plain)};
   w.form.OpenBtnClick();
-  GridView* view = w.form.gridView(ot::kGatePage);
+  GridView* view = w.PageAt(ot::kGatePage)->view();
   QAbstractItemModel* model = view->model();
   ASSERT_TRUE(model->setData(model->index(2, 4), "abc"));
 
@@ -626,7 +626,7 @@ TEST(MainForm, PickAndCorrectOnTheTextPage) {
     state.TextStrGrid.Cells(1, r) = Gbk("第") + std::to_string(r) + Gbk("行");
   w.form.refreshFromState();
   w.ShowPage(ot::kTextPage);
-  GridView* view = w.form.gridView(ot::kTextPage);
+  GridView* view = w.PageAt(ot::kTextPage)->view();
   QLineEdit* edit = w.Find<QLineEdit>("TextEdit");
   QPushButton* button = w.Find<QPushButton>("TextModBtn");
 
@@ -661,9 +661,9 @@ TEST(MainForm, PickAndCorrectOnTheTextPage) {
 
   // Presses on the other grids have no effect of their own.
   w.ShowPage(ot::kGatePage);
-  Press(w.form.gridView(ot::kGatePage), 2, 2);
+  Press(w.PageAt(ot::kGatePage)->view(), 2, 2);
   w.ShowPage(ot::kSkillPage);
-  Press(w.form.gridView(ot::kSkillPage), 2, 2);
+  Press(w.PageAt(ot::kSkillPage)->view(), 2, 2);
   EXPECT_EQ(state.TextCell.Row, 4);
   EXPECT_FALSE(w.Find<QPushButton>("GateModBtn")->isEnabled());
   EXPECT_FALSE(w.Find<QPushButton>("SkillModBtn")->isEnabled());
@@ -677,7 +677,7 @@ TEST(MainForm, PickAndCorrectOnTheSlidePage) {
     for (int c = 1; c < 4; ++c) state.SlideStrGrid.Cells(c, r) = std::to_string(c) + ":" + std::to_string(r);
   w.form.refreshFromState();
   w.ShowPage(ot::kSlidePage);
-  GridView* view = w.form.gridView(ot::kSlidePage);
+  GridView* view = w.PageAt(ot::kSlidePage)->view();
   QLineEdit* edit = w.Find<QLineEdit>("SlideEdit");
   QPushButton* button = w.Find<QPushButton>("SlideModBtn");
   EXPECT_EQ(view->editTriggers(), QAbstractItemView::NoEditTriggers);
@@ -712,7 +712,7 @@ TEST(MainForm, TextTableThroughPickCorrectAndSave) {
   ASSERT_TRUE(w.port.messages.empty());
   ASSERT_EQ(w.pages()->currentIndex(), ot::kTextPage);
   QCoreApplication::processEvents();
-  GridView* view = w.form.gridView(ot::kTextPage);
+  GridView* view = w.PageAt(ot::kTextPage)->view();
   ASSERT_EQ(view->model()->rowCount(), 1500);
 
   Press(view, 1, 3);

@@ -45,7 +45,7 @@ TablePage* Open(Window& w, const std::string& path) {
   w.Find<QAction>("Open1")->trigger();
   EXPECT_TRUE(w.port.messages.empty());
   QCoreApplication::processEvents();
-  return w.form.tablePage(w.pages()->currentIndex());
+  return w.PageAt(w.pages()->currentIndex());
 }
 
 void Save(Window& w, const std::string& path) {
@@ -86,7 +86,7 @@ TEST(PageFile, TitleStatusBarAndTabNameTheFileOfThePageInFront) {
 
   // Changed: the mark is kept, and the tab says so beside the path.
   w.ShowPage(ot::kGatePage);
-  TablePage* page = w.form.tablePage(ot::kGatePage);
+  TablePage* page = w.PageAt(ot::kGatePage);
   ASSERT_TRUE(page->model()->setData(page->model()->index(0, 1), QStringLiteral("7")));
   EXPECT_TRUE(w.form.isWindowModified());
   EXPECT_EQ(tabs->tabToolTip(ot::kGatePage), Path(gate) + U("\n有未保存的修改"));

@@ -50,6 +50,8 @@ struct Window {
     return w;
   }
   QTabWidget* pages() { return Find<QTabWidget>("PageC"); }
+  // The table page at a tab's index, as the tab holds it; nullptr for the About page.
+  TablePage* PageAt(int index) { return qobject_cast<TablePage*>(pages()->widget(index)); }
   void ShowPage(int page) {
     pages()->setCurrentIndex(page);
     QCoreApplication::processEvents();
@@ -195,7 +197,7 @@ inline TablePage* OpenCase(Window& w, const ottest::TempDir& dir, const LayoutCa
   EXPECT_TRUE(w.port.messages.empty());
   EXPECT_EQ(w.pages()->currentIndex(), c.page);
   QCoreApplication::processEvents();
-  return w.form.tablePage(c.page);
+  return w.PageAt(c.page);
 }
 
 // Opens a file of every layout in turn, its plain bytes made up, and runs CHECK on its page.
