@@ -3,13 +3,9 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
-#include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
 #include <QWidget>
-
-#include "window/main_form.h"
 
 namespace {
 
@@ -37,29 +33,14 @@ void OneShotOpenPort::ShowMessage(std::string_view text, std::string_view captio
 
 void OneShotOpenPort::ShowError(const QString& text) { inner_.ShowError(text); }
 
-void TMainForm::openFile(const QString& path) {
-  // A name relative to the current folder is made absolute, as the open dialog gives it, so
-  // that the status bar shows where the file lies.
-  const QString absolute = path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
-  OneShotOpenPort once(port(), QFile::encodeName(absolute).toStdString());
-  WindowPort* const previous = port_;
-  port_ = &once;
-  try {
-    OpenBtnClick();
-  } catch (...) {
-    port_ = previous;
-    throw;
-  }
-  port_ = previous;
-}
-
-FileDropOpener::FileDropOpener(TMainForm* form) : QObject(form), form_(form) {
-  form->setAcceptDrops(true);
-  form->installEventFilter(this);
+FileDropOpener::FileDropOpener(QWidget* window, std::function<void(const QString&)> open)
+    : QObject(window), window_(window), open_(std::move(open)) {
+  window->setAcceptDrops(true);
+  window->installEventFilter(this);
 }
 
 bool FileDropOpener::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != form_) return false;
+  if (watched != window_) return false;
   switch (event->type()) {
     case QEvent::DragEnter: {
       auto* drag = static_cast<QDragEnterEvent*>(event);
@@ -78,7 +59,7 @@ bool FileDropOpener::eventFilter(QObject* watched, QEvent* event) {
         return true;
       }
       drop->acceptProposedAction();
-      form_->openPath(file);
+      open_(file);
       return true;
     }
     default:

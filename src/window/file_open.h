@@ -7,11 +7,12 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <string>
 
 #include "window/qt_port.h"
 
-class TMainForm;
+class QWidget;
 
 // Answers the next open dialog with a fixed path; everything else goes to the inner port.
 class OneShotOpenPort : public WindowPort {
@@ -37,14 +38,15 @@ class OneShotOpenPort : public WindowPort {
 };
 
 // Watches the window for dragged files: a drag that carries a local file is accepted, and
-// the first local file of a drop is opened (a folder: every table in it).
+// the first local file of a drop is given to OPEN (a folder too: the window opens every table in it).
 class FileDropOpener : public QObject {
  public:
-  explicit FileDropOpener(TMainForm* form);
+  FileDropOpener(QWidget* window, std::function<void(const QString&)> open);
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  TMainForm* form_;
+  QWidget* window_;
+  std::function<void(const QString&)> open_;
 };
 
 // The file named on the command line (the first argument after the program that is not an

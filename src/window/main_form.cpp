@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QDockWidget>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -25,24 +27,20 @@
 #include <QUndoStack>
 #include <QVBoxLayout>
 #include <functional>
-#include <new>
 
 #include "frame/cell_editing.h"
-#include "frame/cp936.h"
 #include "frame/errors.h"
-#include "frame/filesys.h"
-#include "frame/gridtext.h"
 #include "frame/stored_values.h"
 #include "frame/version.h"
+#include "window/cell_list_dock.h"
 #include "window/colours.h"
 #include "window/command_port.h"
 #include "window/file_open.h"
 #include "window/find_bar.h"
-#include "window/grid_model.h"
-#include "window/grid_view.h"
 #include "window/named.h"
 #include "window/qt_port.h"
 #include "window/record_panel.h"
+#include "window/shortcuts_dialog.h"
 #include "window/table_page.h"
 #include "window/texts.h"
 
@@ -56,12 +54,7 @@ constexpr int kTabStripSpare = 8;
 const QString kCreditText = QStringLiteral("Orvel Tarn 开发组");
 const QString kWelcomeText = QStringLiteral("欢迎使用 Orvel Tarn Client Tools");
 const QString kCompanionProgram = QStringLiteral("Quillon.exe");
-const QString kReadOnlyGridText = QStringLiteral("这个表格不能直接修改");
 const QString kUnsavedTip = QStringLiteral("有未保存的修改");
-const QString kCsvExportTitle = QStringLiteral("导出表格为 CSV");
-const QString kCsvImportTitle = QStringLiteral("从 CSV 导入表格");
-// A CSV file larger than this is not read: the largest table's grid as CSV is far smaller.
-constexpr int64_t kMaxCsvFile = 512ll * 1024 * 1024;
 
 }  // namespace
 
@@ -114,7 +107,10 @@ TMainForm::TMainForm(QWidget* parent)
   compareStatus_ = Named(new QLabel(bar), "CompareStatus");
   bar->addPermanentWidget(compareStatus_);
   compareStatus_->hide();
-  buildSpreadsheetStatus();
+  figures_ = Named(new QLabel(bar), "SelectionFigures");
+  where_ = Named(new QLabel(bar), "CellWhere");
+  bar->addPermanentWidget(figures_);
+  bar->addPermanentWidget(where_);
 
   recordDock_ = Named(new QDockWidget(QStringLiteral("记录检查器"), this), "RecordDock");
   recordDock_->setAllowedAreas(Qt::BottomDockWidgetArea | Qt::RightDockWidgetArea);
@@ -131,7 +127,7 @@ TMainForm::TMainForm(QWidget* parent)
   addAction(recordAction);
 
   FormCreate();
-  new FileDropOpener(this);
+  new FileDropOpener(this, [this](const QString& file) { openPath(file); });
   // The window opens at its design size, widened until every tab of PageC shows (the tab
   // captions are wider in most fonts than in the design's).
   const int tabs = pageC_->tabBar()->sizeHint().width() + 2 * pageC_->style()->pixelMetric(
@@ -147,6 +143,7 @@ TMainForm::~TMainForm() {
   for (QObject* child : findChildren<QObject*>()) child->disconnect(this);
   // The views read the state while they are torn down; they go before it does.
   delete pageC_;
+  pageC_ = nullptr;
 }
 
 void TMainForm::FormCreate() {
@@ -161,8 +158,8 @@ void TMainForm::FormCreate() {
 
 void TMainForm::setPort(WindowPort* port) {
   port_ = port ? port : qtPort_.get();
-  for (TablePage* page : pages_)
-    if (page) page->setPort(port_);
+  for (int page = 0; page < ot::kPageCount; ++page)
+    if (TablePage* p = tablePage(page)) p->setPort(port_);
 }
 
 WindowPort& TMainForm::port() { return *port_; }
@@ -246,19 +243,24 @@ void TMainForm::buildActions() {
   plain(file, "SaveAll1", QStringLiteral("Save All"), &TMainForm::SaveAllClick,
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)});
   file->addSeparator();
-  plain(file, "ExportCsv1", QStringLiteral("Export Grid as CSV..."), &TMainForm::exportCsv);
-  plain(file, "ImportCsv1", QStringLiteral("Import Grid from CSV..."), &TMainForm::importCsv);
-  plain(file, "ExportSheet1", QStringLiteral("Export Grid as Spreadsheet…"),
-        &TMainForm::exportSheet);
-  plain(file, "ImportSheet1", QStringLiteral("Import Grid from Spreadsheet…"),
-        &TMainForm::importSheet);
+  // The actions the page in front performs.
+  auto paged = [&](QMenu* parent, const char* name, const QString& text, PageAction action,
+                   const QList<QKeySequence>& keys = {}) {
+    QAction* a = plain(parent, name, text, [this, action] { perform(action); }, keys);
+    pageActions_.emplace_back(action, a);
+    return a;
+  };
+  paged(file, "ExportCsv1", QStringLiteral("Export Grid as CSV..."), PageAction::ExportCsv);
+  paged(file, "ImportCsv1", QStringLiteral("Import Grid from CSV..."), PageAction::ImportCsv);
+  paged(file, "ExportSheet1", QStringLiteral("Export Grid as Spreadsheet…"), PageAction::ExportSheet);
+  paged(file, "ImportSheet1", QStringLiteral("Import Grid from Spreadsheet…"), PageAction::ImportSheet);
   file->addSeparator();
-  plain(file, "CompareWith1", QStringLiteral("Compare with…"), &TMainForm::compareWith);
-  plain(file, "NextDifference1", QStringLiteral("Next Difference"), [this] { stepToDifference(true); },
+  paged(file, "CompareWith1", QStringLiteral("Compare with…"), PageAction::CompareWith);
+  paged(file, "NextDifference1", QStringLiteral("Next Difference"), PageAction::NextDifference,
         {QKeySequence(Qt::Key_F7)});
-  plain(file, "PreviousDifference1", QStringLiteral("Previous Difference"),
-        [this] { stepToDifference(false); }, {QKeySequence(Qt::SHIFT | Qt::Key_F7)});
-  plain(file, "EndCompare1", QStringLiteral("End compare"), &TMainForm::endCompare);
+  paged(file, "PreviousDifference1", QStringLiteral("Previous Difference"), PageAction::PreviousDifference,
+        {QKeySequence(Qt::SHIFT | Qt::Key_F7)});
+  paged(file, "EndCompare1", QStringLiteral("End compare"), PageAction::EndCompare);
   file->addSeparator();
   item(file, "Exit1", exit, exitIcon, QKeySequence(Qt::CTRL | Qt::Key_X));
 
@@ -277,53 +279,52 @@ void TMainForm::buildActions() {
   edit->addSeparator();
   // These three keep their keys for the grids: the edit boxes have their own copy and paste.
   for (QAction* a :
-       {plain(edit, "Copy1", QStringLiteral("Copy"), &TMainForm::copyCells, {QKeySequence::Copy}),
-        plain(edit, "Paste1", QStringLiteral("Paste"), &TMainForm::pasteCells, {QKeySequence::Paste}),
-        plain(edit, "Clear1", QStringLiteral("Clear"), &TMainForm::clearCells,
-              {QKeySequence(Qt::Key_Delete)})}) {
+       {paged(edit, "Copy1", QStringLiteral("Copy"), PageAction::Copy, {QKeySequence::Copy}),
+        paged(edit, "Paste1", QStringLiteral("Paste"), PageAction::Paste, {QKeySequence::Paste}),
+        paged(edit, "Clear1", QStringLiteral("Clear"), PageAction::Clear, {QKeySequence(Qt::Key_Delete)})}) {
     removeAction(a);
     a->setShortcutContext(Qt::WidgetShortcut);
   }
   edit->addSeparator();
-  plain(edit, "Find1", QStringLiteral("Find and Replace..."), &TMainForm::showFindBar,
-        {QKeySequence(Qt::CTRL | Qt::Key_F)});
-  plain(edit, "FindNext1", QStringLiteral("Find Next"), [this] { findInPage(true); },
-        {QKeySequence(Qt::Key_F3)});
-  plain(edit, "FindPrevious1", QStringLiteral("Find Previous"), [this] { findInPage(false); },
+  QAction* find = paged(edit, "Find1", QStringLiteral("Find and Replace..."), PageAction::ShowFind,
+                        {QKeySequence(Qt::CTRL | Qt::Key_F)});
+  connect(find, &QAction::triggered, this, [this] {
+    findBar_->activate();
+    countMatches();
+  });
+  paged(edit, "FindNext1", QStringLiteral("Find Next"), PageAction::FindNext, {QKeySequence(Qt::Key_F3)});
+  paged(edit, "FindPrevious1", QStringLiteral("Find Previous"), PageAction::FindPrevious,
         {QKeySequence(Qt::SHIFT | Qt::Key_F3)});
-  plain(edit, "GoToRow1", QStringLiteral("Go to Row..."), &TMainForm::goToRow,
+  paged(edit, "GoToRow1", QStringLiteral("Go to Row..."), PageAction::GoToRow,
         {QKeySequence(Qt::CTRL | Qt::Key_G)});
-  plain(edit, "NextMark1", QStringLiteral("Next Marked Cell"), [this] { goToMark(true); },
-        {QKeySequence(Qt::Key_F8)});
-  plain(edit, "PreviousMark1", QStringLiteral("Previous Marked Cell"), [this] { goToMark(false); },
+  paged(edit, "NextMark1", QStringLiteral("Next Marked Cell"), PageAction::NextMark, {QKeySequence(Qt::Key_F8)});
+  paged(edit, "PreviousMark1", QStringLiteral("Previous Marked Cell"), PageAction::PreviousMark,
         {QKeySequence(Qt::SHIFT | Qt::Key_F8)});
-  plain(edit, "ClearFilters1", QStringLiteral("Clear All Filters"), [this] {
-    if (TablePage* page = activePage()) page->clearFilters();
-    else showStatusMessage(kNoTablePageText);
-  }, {});
+  paged(edit, "ClearFilters1", QStringLiteral("Clear All Filters"), PageAction::ClearFilters);
   edit->addSeparator();
-  // Entries are added and removed on the message page only.
-  auto entries = [this](std::function<void(TablePage*)> act) {
-    return [this, act] {
-      TablePage* page = activePage();
-      if (page && page->variableRows())
-        act(page);
-      else
-        showStatusMessage(QStringLiteral("只有 Message.Wtf 页可以插入和删除条目"));
-    };
-  };
-  plain(edit, "InsertEntryBefore1", QStringLiteral("Insert Entry Before"),
-        entries([](TablePage* p) { p->insertEntry(false); }));
-  plain(edit, "InsertEntryAfter1", QStringLiteral("Insert Entry After"),
-        entries([](TablePage* p) { p->insertEntry(true); }));
-  plain(edit, "DeleteEntries1", QStringLiteral("Delete Selected Entries"),
-        entries([](TablePage* p) { p->deleteEntries(); }));
+  paged(edit, "InsertEntryBefore1", QStringLiteral("Insert Entry Before"), PageAction::InsertEntryBefore);
+  paged(edit, "InsertEntryAfter1", QStringLiteral("Insert Entry After"), PageAction::InsertEntryAfter);
+  paged(edit, "DeleteEntries1", QStringLiteral("Delete Selected Entries"), PageAction::DeleteEntries);
   edit->addSeparator();
+  paged(edit, "FillDown1", QStringLiteral("Fill Down"), PageAction::FillDown, {QKeySequence(Qt::CTRL | Qt::Key_D)});
+  // Ctrl+R opens the record inspector; Ctrl+Shift+R is its neighbour and free.
+  paged(edit, "FillRight1", QStringLiteral("Fill Right"), PageAction::FillRight,
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R)});
+  paged(edit, "FillSeries1", QStringLiteral("Fill Series..."), PageAction::FillSeries);
+  // F2 belongs to the grids (as their edit key did), where a text cell opens its editor.
+  QAction* longText = paged(edit, "LongText1", QStringLiteral("Edit Long Text..."), PageAction::EditLongText,
+                            {QKeySequence(Qt::Key_F2)});
+  removeAction(longText);
+  longText->setShortcutContext(Qt::WidgetShortcut);
+  QMenu* view = Named(menu->addMenu(QStringLiteral("&View")), "View1");
+  paged(view, "FreezeColumns1", QStringLiteral("Freeze Columns Up to Here"), PageAction::FreezeColumns);
+  paged(view, "UnfreezeColumns1", QStringLiteral("Unfreeze Columns"), PageAction::UnfreezeColumns);
   // Help's own shortcut Ctrl+A does nothing, so it is left to the edit boxes and grids
   // (select all) instead of being taken by the menu.
   QMenu* help = Named(menu->addMenu(QStringLiteral("&Help")), "Help1");
   item(help, "About1", about, aboutIcon, QKeySequence(Qt::CTRL | Qt::Key_H));
-  buildSpreadsheetActions(edit, help);
+  help->addSeparator();
+  plain(help, "KeyboardShortcuts1", QStringLiteral("Keyboard Shortcuts"), [this] { ShowShortcuts(this); });
 }
 
 void TMainForm::buildPages() {
@@ -338,23 +339,33 @@ void TMainForm::buildPages() {
   findBar_ = new FindBar(central);
   findBar_->hide();
   column->addWidget(findBar_);
-  connect(findBar_, &FindBar::findRequested, this, &TMainForm::findInPage);
-  connect(findBar_, &FindBar::replaceRequested, this, &TMainForm::replaceInPage);
-  connect(findBar_, &FindBar::replaceAllRequested, this, &TMainForm::replaceAllInPage);
-  connect(findBar_, &FindBar::findAllRequested, this, &TMainForm::findAllInPage);
+  connect(findBar_, &FindBar::findRequested, this,
+          [this](bool forward) { perform(forward ? PageAction::FindNext : PageAction::FindPrevious); });
+  connect(findBar_, &FindBar::replaceRequested, this, [this] { perform(PageAction::Replace); });
+  connect(findBar_, &FindBar::replaceAllRequested, this, [this] { perform(PageAction::ReplaceAll); });
+  connect(findBar_, &FindBar::findAllRequested, this, [this] { perform(PageAction::FindAll); });
   connect(findBar_, &FindBar::criteriaChanged, this, &TMainForm::countMatches);
   setCentralWidget(central);
   for (int index = 0; index < ot::kPageCount; ++index) {
     const PageDesign& design = PageDesignOf(index);
+    // What every page says and asks for.
+    auto listen = [this, index](Page* page) {
+      connect(page, &Page::statusMessage, this, &TMainForm::showStatusMessage);
+      connect(page, &Page::findTextWanted, this, [this] { findBar_->activate(); });
+      connect(page, &Page::actionsChanged, this, [this, index] {
+        if (index == state_.ActivePageIndex) updateActions();
+      });
+    };
     if (index == ot::kAboutPage) {
-      pageC_->addTab(Named(buildAboutPage(), design.sheet), QString::fromLatin1(design.caption));
+      Page* about = buildAboutPage();
+      listen(about);
+      pageC_->addTab(Named(about, design.sheet), QString::fromLatin1(design.caption));
       continue;
     }
     auto* page = new TablePage(state_, index, undoGroup_);
     page->setPort(port_);
-    pages_[static_cast<size_t>(index)] = page;
+    listen(page);
     pageC_->addTab(page, QString::fromLatin1(design.caption));
-    connect(page, &TablePage::statusMessage, this, &TMainForm::showStatusMessage);
     connect(page, &TablePage::modifiedChanged, this, &TMainForm::updateModifiedMarks);
     connect(page, &TablePage::fileChanged, this, &TMainForm::showPageFiles);
     for (auto changed : {&TablePage::currentCellChanged, &TablePage::cellsChanged})
@@ -370,12 +381,11 @@ void TMainForm::buildPages() {
       connect(page, changed, this, [this, index] {
         if (index == state_.ActivePageIndex) countMatches();
       });
-    connect(page, &TablePage::correctionRequested, this, [this](int target) {
-      if (target == ot::kSlidePage)
-        SlideModBtnClick();
-      else
-        TextModBtnClick();
-    });
+    connect(page, &TablePage::cellsFound, this,
+            [this, index](const QString& title, const std::vector<ot::CellPos>& cells) {
+              showFoundCells(index, title, cells);
+            });
+    connect(page, &TablePage::correctionRequested, this, &TMainForm::runCorrection);
     connect(page, &TablePage::companionRequested, this, &TMainForm::OpenCompanionBtnClick);
     connect(page, &TablePage::rowsShownChanged, this, [this, index] {
       if (index == state_.ActivePageIndex) updateFindScope();
@@ -387,8 +397,10 @@ void TMainForm::buildPages() {
     });
     // Copy, paste and clear act on the grid that has the focus (the Edit menu's items run
     // them on the active page's grid too).
+    QList<QAction*> gridActions;
     for (const char* name : {"Copy1", "Paste1", "Clear1", "LongText1"})
-      if (QAction* a = findChild<QAction*>(QString::fromLatin1(name))) page->view()->addAction(a);
+      if (QAction* a = findChild<QAction*>(QString::fromLatin1(name))) gridActions << a;
+    page->setGridActions(gridActions);
   }
   connect(pageC_, &QTabWidget::currentChanged, this, [this](int index) {
     state_.ActivePageIndex = index;
@@ -400,7 +412,8 @@ void TMainForm::buildPages() {
     panels_[1]->setText(QString::fromStdString(state_.StatusPanels[1]));
     panels_[1]->setToolTip(panels_[1]->text());
     showPageFiles();
-    undoGroup_->setActiveStack(undoStack(index));
+    undoGroup_->setActiveStack(page ? page->undoStack() : nullptr);
+    updateActions();
     updateFindScope();
     updateRecordView();
     updateCompareStatus();
@@ -409,12 +422,16 @@ void TMainForm::buildPages() {
   });
 }
 
-QWidget* TMainForm::buildAboutPage() {
+Page* TMainForm::buildAboutPage() {
+  auto* about = new AboutPage;
   // The page scrolls where the window is lower than its design, so that it never keeps a
   // small screen from showing the status bar.
-  auto* scroll = new QScrollArea;
+  auto* scroll = new QScrollArea(about);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(false);
+  auto* fill = new QVBoxLayout(about);
+  fill->setContentsMargins(0, 0, 0, 0);
+  fill->addWidget(scroll);
   auto* sheet = new QWidget;
   sheet->resize(657, 409);
   auto picture = [sheet](const char* name, const char* file, QRect at) {
@@ -447,12 +464,12 @@ QWidget* TMainForm::buildAboutPage() {
   memoTxt_->setGeometry(192, 72, 41, 25);
   memoTxt_->setVisible(false);
   scroll->setWidget(sheet);
-  return scroll;
+  return about;
 }
 
 void TMainForm::commitPendingEdits() {
-  for (TablePage* page : pages_)
-    if (page) page->commitEdit();
+  for (int page = 0; page < ot::kPageCount; ++page)
+    if (TablePage* p = tablePage(page)) p->commitEdit();
 }
 
 void TMainForm::showStatusMessage(const QString& text) {
@@ -463,8 +480,8 @@ void TMainForm::showStatusMessage(const QString& text) {
 }
 
 void TMainForm::refreshFromState() {
-  for (TablePage* page : pages_)
-    if (page) page->refreshFromState();
+  for (int page = 0; page < ot::kPageCount; ++page)
+    if (TablePage* p = tablePage(page)) p->refreshFromState();
   for (size_t i = 0; i < panels_.size(); ++i) {
     const QString text = QString::fromStdString(state_.StatusPanels[i]);
     panels_[i]->setText(text);
@@ -477,6 +494,22 @@ void TMainForm::refreshFromState() {
   if (state_.ActivePageIndex >= 0 && state_.ActivePageIndex < ot::kPageCount)
     pageC_->setCurrentIndex(state_.ActivePageIndex);
   updateRecordView();
+}
+
+void TMainForm::openFile(const QString& path) {
+  // A name relative to the current folder is made absolute, as the open dialog gives it, so
+  // that the status bar shows where the file lies.
+  const QString absolute = path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
+  OneShotOpenPort once(port(), QFile::encodeName(absolute).toStdString());
+  WindowPort* const previous = port_;
+  port_ = &once;
+  try {
+    OpenBtnClick();
+  } catch (...) {
+    port_ = previous;
+    throw;
+  }
+  port_ = previous;
 }
 
 void TMainForm::OpenBtnClick() {
@@ -522,8 +555,7 @@ bool TMainForm::maySave(TablePage* page) {
                            .arg(Utf8(refused.Title));
   switch (port().Ask(text, {QStringLiteral("去修改"), QStringLiteral("仍然保存")})) {
     case 0:
-      page->showCell(refused.Col, refused.Row);
-      page->view()->setFocus(Qt::OtherFocusReason);
+      page->focusCell(refused.Col, refused.Row);
       return false;
     case 1:
       return true;
@@ -586,10 +618,7 @@ ot::SaveOutcome TMainForm::runSaving(ot::SaveOutcome (*command)(ot::TEditorState
     refreshFromState();
     port().ShowError(Utf8(e.what()) + u'.');
     // Then the cell that stopped the save is shown, selected, for the user to mend.
-    if (TablePage* page = tablePage(e.Page)) {
-      page->showCell(e.Col, e.Row);
-      page->view()->setFocus(Qt::OtherFocusReason);
-    }
+    if (TablePage* page = tablePage(e.Page)) page->focusCell(e.Col, e.Row);
   } catch (const std::exception& e) {
     refreshFromState();
     port().ShowError(Utf8(e.what()) + u'.');
@@ -618,15 +647,6 @@ void TMainForm::ExportBtnClick() {
   runSaving(&ot::ExportBtnClick, unit && unit->ExportKindOf(state_) == ot::ExportKind::TableFile);
 }
 
-void TMainForm::goToMark(bool forward) {
-  TablePage* page = activePage();
-  if (!page) {
-    showStatusMessage(kNoTablePageText);
-    return;
-  }
-  if (page->goToMark(forward)) page->view()->setFocus(Qt::OtherFocusReason);
-}
-
 void TMainForm::About1Click() {
   state_.ActivePageIndex = ot::kAboutPage;
   refreshFromState();
@@ -647,33 +667,75 @@ void TMainForm::OpenCompanionBtnClick() {
     showStatusMessage(QStringLiteral("无法启动 %1 (工作目录 %2)").arg(program, dataDir));
 }
 
-void TMainForm::runCorrection(int page, const ot::RememberedCell& cell,
-                              void (*command)(ot::TEditorState&)) {
+void TMainForm::runCorrection(int page) {
   commitPendingEdits();
-  if (TablePage* target = tablePage(page)) target->runCorrection(cell, command);
+  if (TablePage* target = tablePage(page)) target->correct();
   refreshFromState();
 }
 
-void TMainForm::TextModBtnClick() {
-  runCorrection(ot::kTextPage, state_.TextCell, &ot::TextModBtnClick);
+void TMainForm::TextModBtnClick() { runCorrection(ot::kTextPage); }
+
+void TMainForm::SlideModBtnClick() { runCorrection(ot::kSlidePage); }
+
+void TMainForm::perform(PageAction action) {
+  if (Page* page = pageInFront()) page->perform(action, findRequest());
 }
 
-void TMainForm::SlideModBtnClick() {
-  runCorrection(ot::kSlidePage, state_.SlideCell, &ot::SlideModBtnClick);
+FindRequest TMainForm::findRequest() const {
+  return {findBar_->findText(), findBar_->replaceText(), findBar_->options(), findBar_->regex()};
+}
+
+void TMainForm::countMatches() {
+  const Page* page = pageInFront();
+  findBar_->setMatchCount(page && findBar_->isVisible() ? page->matchCount(findRequest()) : -2);
+}
+
+void TMainForm::updateWhere() {
+  if (!where_) return;  // not yet made
+  const TablePage* page = activePage();
+  where_->setText(page ? page->whereText() : QString());
+  figures_->setText(page ? page->figuresText() : QString());
+}
+
+void TMainForm::openPath(const QString& path) {
+  if (!path.isEmpty() && QFileInfo(path).isDir())
+    openFolder(path);
+  else
+    openFile(path);
+}
+
+void TMainForm::OpenFolderClick() {
+  if (const std::optional<std::string> folder = port().ChooseFolder())
+    openFolder(QFile::decodeName(folder->c_str()));
+}
+
+void TMainForm::openFolder(const QString& path) { OpenFolder(workspace(), path); }
+
+void TMainForm::SaveAllClick() { saveAll(); }
+
+bool TMainForm::saveAll() { return SaveAll(workspace()); }
+
+Workspace TMainForm::workspace() {
+  return {state_,
+          port(),
+          [this](int page) { return tablePage(page); },
+          [this](const QString& path) { openFile(path); },
+          [this] { refreshFromState(); },
+          [this](const QString& text) { statusBar()->showMessage(text); }};
+}
+
+void TMainForm::updateActions() {
+  const Page* page = pageInFront();
+  const PageActions enabled = page ? page->enabledActions() : PageActions();
+  for (const auto& [action, a] : pageActions_) a->setEnabled(enabled.test(static_cast<size_t>(action)));
+}
+
+Page* TMainForm::pageInFront() const {
+  return pageC_ ? qobject_cast<Page*>(pageC_->widget(state_.ActivePageIndex)) : nullptr;
 }
 
 TablePage* TMainForm::tablePage(int page) const {
-  return page >= 0 && page < ot::kPageCount ? pages_[static_cast<size_t>(page)] : nullptr;
-}
-
-GridView* TMainForm::gridView(int page) const {
-  const TablePage* p = tablePage(page);
-  return p ? p->view() : nullptr;
-}
-
-QUndoStack* TMainForm::undoStack(int page) const {
-  const TablePage* p = tablePage(page);
-  return p ? p->undoStack() : nullptr;
+  return pageC_ ? qobject_cast<TablePage*>(pageC_->widget(page)) : nullptr;
 }
 
 bool TMainForm::isPageModified(int page) const {
@@ -714,21 +776,6 @@ void TMainForm::showPageFiles() {
 }
 
 TablePage* TMainForm::activePage() const { return tablePage(state_.ActivePageIndex); }
-
-int TMainForm::activeGridPage() const { return activePage() ? state_.ActivePageIndex : -1; }
-
-TablePage* TMainForm::editablePage() {
-  TablePage* page = activePage();
-  if (!page) {
-    showStatusMessage(kNoTablePageText);
-    return nullptr;
-  }
-  if (!page->editable()) {
-    showStatusMessage(kReadOnlyGridText);
-    return nullptr;
-  }
-  return page;
-}
 
 bool TMainForm::savePage(int page) {
   state_.ActivePageIndex = page;
@@ -802,179 +849,9 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-void TMainForm::copyCells() {
-  if (TablePage* page = activePage()) page->copyCells();
-}
-
-void TMainForm::pasteCells() {
-  if (TablePage* page = editablePage()) page->pasteCells();
-}
-
-void TMainForm::clearCells() {
-  if (TablePage* page = editablePage()) page->clearCells();
-}
-
-void TMainForm::showFindBar() {
-  if (!activePage()) showStatusMessage(kNoTablePageText);
-  findBar_->activate();
-  countMatches();
-}
-
-void TMainForm::findInPage(bool forward) {
-  TablePage* page = activePage();
-  if (!page) {
-    showStatusMessage(kNoTablePageText);
-    return;
-  }
-  if (findBar_->findText().isEmpty()) {
-    findBar_->activate();
-    return;
-  }
-  if (findBar_->regex()) return findRegexInPage(forward);
-  page->find(findBar_->findText(), findBar_->options(), forward);
-}
-
-std::optional<TMainForm::ReplaceRequest> TMainForm::replaceRequest() {
-  TablePage* page = editablePage();
-  if (!page) return std::nullopt;
-  const QString text = findBar_->findText();
-  if (text.isEmpty()) {
-    findBar_->activate();
-    return std::nullopt;
-  }
-  if (findBar_->regex()) {
-    showStatusMessage(QStringLiteral("正则表达式只用于查找, 替换前请取消 \"正则表达式\""));
-    return std::nullopt;
-  }
-  page->commitEdit();
-  std::string replacement = findBar_->replaceText().toStdString();
-  if (!ot::TryUtf8ToCp936(replacement)) {
-    showStatusMessage(kUnencodableText);
-    return std::nullopt;
-  }
-  return ReplaceRequest{page, text, std::move(replacement)};
-}
-
-void TMainForm::replaceInPage() {
-  if (const std::optional<ReplaceRequest> r = replaceRequest())
-    r->page->replace(r->find, r->replacement, findBar_->options());
-}
-
-void TMainForm::replaceAllInPage() {
-  if (const std::optional<ReplaceRequest> r = replaceRequest())
-    r->page->replaceAll(r->find, r->replacement, findBar_->options());
-}
-
-void TMainForm::goToRow() {
-  TablePage* page = activePage();
-  if (!page) {
-    showStatusMessage(kNoTablePageText);
-    return;
-  }
-  // By the record's own number, wherever the sort shows it.
-  GridView* view = page->view();
-  const int last = view->gridModel()->recordCount();
-  if (last < 1) return;
-  const ot::CellPos current = page->currentCell();
-  const std::optional<int> row = port().AskRow(current.Row >= 1 ? current.Row : 1, last);
-  if (!row || *row < 1 || *row > last) return;
-  if (view->gridModel()->modelRow(*row) < 0) {
-    showStatusMessage(QStringLiteral("第 %1 行被筛选隐藏了, 请先清除筛选").arg(*row));
-    return;
-  }
-  const int col = current.Col >= 1 ? current.Col : 1;
-  page->showCell(std::min(col, view->gridModel()->columnCount() - 1), *row);
-  view->setFocus(Qt::OtherFocusReason);
-}
-
-void TMainForm::exportCsv() {
-  const int page = state_.ActivePageIndex;
-  if (!activePage()) {
-    showStatusMessage(kNoTablePageText);
-    return;
-  }
-  commitPendingEdits();
-  try {
-    const std::string text = ot::WriteGridText(*state_.GridOfPage(page), ot::GridFormat::Csv,
-                                               ot::GridEncoding::Utf8);
-    const auto path = port().ChooseFileAs(ot::FileDialog::CsvExport, {kCsvExportTitle, {}, {}});
-    if (!path) return;
-    ot::WriteFileAtomically(*path, text);
-    showStatusMessage(QStringLiteral("已导出到 %1").arg(QFile::decodeName(path->c_str())));
-  } catch (const std::exception& e) {
-    port().ShowError(ErrorText(e) + u'.');
-  }
-}
-
-void TMainForm::importCsv() {
-  TablePage* page = editablePage();
-  if (!page) return;
-  commitPendingEdits();
-  const auto path = port().ChooseFileAs(ot::FileDialog::CsvImport, {kCsvImportTitle, {}, {}});
-  if (!path) return;
-  try {
-    const ot::FileProbe probe = ot::ProbeFile(*path);
-    if (probe.Size < 0) throw ot::FileError("无法读取文件 " + *path + ": " + probe.Reason);
-    if (probe.Size > kMaxCsvFile) throw ot::FileError("文件太大,不是一个表格的 CSV 文件: " + *path);
-    const std::vector<uint8_t> bytes = ot::ReadWholeFile(*path, probe.Size);
-    page->importText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                     QStringLiteral("Import CSV"));
-    refreshFromState();
-    showStatusMessage(QStringLiteral("已从 %1 导入").arg(QFile::decodeName(path->c_str())));
-  } catch (const std::bad_alloc&) {
-    refreshFromState();
-    port().ShowError(QStringLiteral("内存不足, 无法导入这个 CSV 文件; 表格没有改变."));
-  } catch (const std::exception& e) {
-    refreshFromState();
-    port().ShowError(ErrorText(e) + u'.');
-  }
-}
-
-void TMainForm::exportSheet() {
-  TablePage* page = activePage();
-  if (!page) {
-    showStatusMessage(kNoTablePageText);
-    return;
-  }
-  commitPendingEdits();
-  try {
-    const std::string bytes = page->workbook();
-    const auto path = port().ChooseFile(ot::FileDialog::SheetExport);
-    if (!path) return;
-    ot::WriteFileAtomically(*path, bytes);
-    showStatusMessage(QStringLiteral("已导出到 %1").arg(QFile::decodeName(path->c_str())));
-  } catch (const std::exception& e) {
-    port().ShowError(Utf8(e.what()) + u'.');
-  }
-}
-
-void TMainForm::importSheet() {
-  TablePage* page = editablePage();
-  if (!page) return;
-  commitPendingEdits();
-  const auto path = port().ChooseFile(ot::FileDialog::SheetImport);
-  if (!path) return;
-  try {
-    const ot::FileProbe probe = ot::ProbeFile(*path);
-    if (probe.Size < 0) throw ot::FileError("无法读取文件 " + *path + ": " + probe.Reason);
-    if (probe.Size > kMaxCsvFile) throw ot::FileError("文件太大,不是一个表格的工作簿: " + *path);
-    const std::vector<uint8_t> bytes = ot::ReadWholeFile(*path, probe.Size);
-    page->importWorkbook(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                         QStringLiteral("导入工作簿"));
-    refreshFromState();
-    showStatusMessage(QStringLiteral("已从 %1 导入").arg(QFile::decodeName(path->c_str())));
-  } catch (const std::bad_alloc&) {
-    refreshFromState();
-    port().ShowError(QStringLiteral("内存不足, 无法导入这个工作簿; 表格没有改变."));
-  } catch (const std::exception& e) {
-    refreshFromState();
-    port().ShowError(Utf8(e.what()) + u'.');
-  }
-}
-
 void TMainForm::updateFindScope() {
   if (const TablePage* page = activePage())
-    findBar_->setShownRows(page->model()->rowCount(), page->model()->recordCount());
+    findBar_->setShownRows(page->shownRowCount(), page->recordCount());
   else
     findBar_->setShownRows(0, 0);
 }
@@ -1005,27 +882,6 @@ bool TMainForm::saveScreenshots(const QString& dir) {
   return ok;
 }
 
-void TMainForm::compareWith() {
-  if (TablePage* page = activePage())
-    page->compareWith();
-  else
-    showStatusMessage(kNoTablePageText);
-}
-
-void TMainForm::endCompare() {
-  if (TablePage* page = activePage())
-    page->endCompare();
-  else
-    showStatusMessage(QStringLiteral("这一页没有在比较"));
-}
-
-void TMainForm::stepToDifference(bool forward) {
-  if (TablePage* page = activePage())
-    page->stepToDifference(forward);
-  else
-    showStatusMessage(QStringLiteral("这一页没有在比较, 请先用 Compare with… 选择一个文件"));
-}
-
 void TMainForm::updateCompareStatus() {
   if (!compareStatus_) return;  // not yet made
   updateCompareDock();
@@ -1039,4 +895,68 @@ void TMainForm::updateCompareStatus() {
   compareStatus_->setText(compare->statusText());
   compareStatus_->setToolTip(compare->path());
   compareStatus_->show();
+}
+
+void TMainForm::showFoundCells(int page, const QString& title, const std::vector<ot::CellPos>& cells) {
+  if (!findAllDock_) {
+    findAllDock_ = new CellListDock(
+        "FindAllDock", "FindAllList",
+        {QStringLiteral("记录"), QStringLiteral("栏"), QStringLiteral("标题"), QStringLiteral("内容")}, this);
+    addDockWidget(Qt::BottomDockWidgetArea, findAllDock_);
+    // A click (or Enter) on a match shows its cell, on its own page.
+    connect(findAllDock_, &CellListDock::cellChosen, this, [this](int at, int col, int row) {
+      if (TablePage* target = tablePage(at)) {
+        pageC_->setCurrentIndex(at);
+        target->goToCell(col, row);
+      }
+    });
+  }
+  findAllDock_->setCells(page, tablePage(page)->listCells(cells, false), title);
+  findAllDock_->show();
+}
+
+void TMainForm::updateCompareDock() {
+  TablePage* page = activePage();
+  const bool comparing = page && page->compare().other();
+  if (!compareDock_) {
+    if (!comparing) return;
+    // The buttons above the list take the other file's values.
+    auto* buttons = new QWidget;
+    auto* row = new QHBoxLayout(buttons);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(new QLabel(QStringLiteral("采用对方的值:"), buttons));
+    const struct {
+      const char* name;
+      QString caption;
+      PageAction action;
+    } takes[] = {
+        {"TakeCellBtn", QStringLiteral("当前单元格"), PageAction::TakeOtherCell},
+        {"TakeSelectionBtn", QStringLiteral("所选单元格"), PageAction::TakeOtherSelection},
+        {"TakeRecordBtn", QStringLiteral("整条记录"), PageAction::TakeOtherRecord},
+        {"TakeAllBtn", QStringLiteral("全部显示的不同"), PageAction::TakeOtherShown},
+    };
+    for (const auto& t : takes) {
+      auto* b = Named(new QPushButton(t.caption, buttons), t.name);
+      b->setAutoDefault(false);
+      connect(b, &QPushButton::clicked, this, [this, action = t.action] { perform(action); });
+      row->addWidget(b);
+    }
+    row->addStretch(1);
+    compareDock_ = new CellListDock("CompareDock", "DifferenceList",
+                                    {QStringLiteral("记录"), QStringLiteral("栏"), QStringLiteral("标题"),
+                                     QStringLiteral("本文件"), QStringLiteral("对方文件")},
+                                    this, buttons);
+    addDockWidget(Qt::BottomDockWidgetArea, compareDock_);
+    connect(compareDock_, &CellListDock::cellChosen, this, [this](int, int col, int row) {
+      if (TablePage* target = activePage()) target->goToCell(col, row);
+    });
+  }
+  if (!comparing) {
+    compareDock_->hide();
+    return;
+  }
+  const std::vector<ot::CellPos> found = page->shownDifferences();
+  compareDock_->setCells(page->index(), page->listCells(found, true),
+                         QStringLiteral("比较: 显示的 %1 处不同").arg(found.size()));
+  compareDock_->show();
 }

@@ -15,20 +15,20 @@
 
 #include "formats/formats.h"
 #include "frame/commands.h"
-#include "frame/grid_figures.h"
 #include "frame/grid_search.h"
 #include "frame/editor_state.h"
 #include "frame/stored_values.h"
+#include "window/page_actions.h"
+#include "window/workspace.h"
 
+class CellListDock;
 class FindBar;
-class GridView;
+class QAction;
 class QDockWidget;
 class QLabel;
-class QMenu;
 class QPlainTextEdit;
 class QTabWidget;
 class QUndoGroup;
-class QUndoStack;
 class TablePage;
 class QtUserPort;
 class RecordPanel;
@@ -45,28 +45,23 @@ class TMainForm : public QMainWindow {
   // The dialogs and message boxes the commands use; nullptr restores the Qt dialogs.
   // The port is not owned and must outlive its use.
   void setPort(WindowPort* port);
-  GridView* gridView(int page) const;
   // The table page of a page index; nullptr for the About page.
   TablePage* tablePage(int page) const;
   // Opens PATH exactly as Open does once its dialog has chosen PATH, a relative PATH made
-  // absolute first (file_open.cpp).
+  // absolute first.
   void openFile(const QString& path);
   // Opens every table of a folder onto its page, each as openFile opens it, then one note
-  // names the files left out (workspace.cpp).
+  // names the files left out.
   void openFolder(const QString& path);
   // A folder as openFolder, anything else as openFile: a name given on the command line or
   // dropped onto the window.
   void openPath(const QString& path);
   // Writes every page with unsaved changes to its own file, all or nothing at the conversion
-  // step (workspace.cpp); true when nothing is left unsaved.
+  // step; true when nothing is left unsaved.
   bool saveAll();
   // Grabs every page into DIR/NN-caption.png; false when a file cannot be written.
   bool saveScreenshots(const QString& dir);
 
-  // The undo history of a page's grid; nullptr for the About page.
-  QUndoStack* undoStack(int page) const;
-  // Whether the page's grid has changes not saved since it was opened or saved.
-  bool isPageModified(int page) const;
   FindBar* findBar() const { return findBar_; }
   // The record inspector's hex dump of the current row's record, and the bytes outside it.
   QString recordViewText() const;
@@ -84,39 +79,11 @@ class TMainForm : public QMainWindow {
   void OpenCompanionBtnClick();
   void TextModBtnClick();
   void SlideModBtnClick();
-  // The Edit menu, on the active page's grid.
-  void copyCells();
-  void pasteCells();
-  void clearCells();
-  void showFindBar();
-  void findInPage(bool forward);
-  void replaceInPage();
-  void replaceAllInPage();
-  void goToRow();
-  // F8 and Shift+F8: the next and previous cell drawn marked on the active page.
-  void goToMark(bool forward);
-  // The File menu's spreadsheet interchange of the active page's grid.
-  void exportCsv();
-  void importCsv();
-  // File › Export Grid as Spreadsheet… and Import Grid from Spreadsheet… (xlsx).
-  void exportSheet();
-  void importSheet();
+  // An action of the File and Edit menus that acts on a page, done by the page in front with
+  // what the find bar holds.
+  void perform(PageAction action);
   // Shows the state: grids, edit boxes, buttons, status bar, export buffer, active page.
   void refreshFromState();
-  // File › "Compare with…" and "End compare" on the active page, and the steps to its next
-  // and previous difference.
-  void compareWith();
-  void endCompare();
-  void stepToDifference(bool forward);
-  // Spreadsheet commands on the active page (main_form_spreadsheet.cpp).
-  void fillDown();
-  void fillRight();
-  void fillSeries();
-  void editLongText();
-  // Help › Keyboard Shortcuts: every action's shortcut, read from the actions.
-  void showShortcuts();
-  // The find bar's "全部查找": every match of the active page listed in a dock.
-  void findAllInPage();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -127,7 +94,7 @@ class TMainForm : public QMainWindow {
   void FormCreate();
   void buildActions();
   void buildPages();
-  QWidget* buildAboutPage();
+  Page* buildAboutPage();
   // Runs Save or Export; writesTable: the command writes the page's table (not a text list),
   // so that its history becomes clean and the values it stores other than typed are said.
   ot::SaveOutcome runSaving(ot::SaveOutcome (*command)(ot::TEditorState&, ot::UserPort&),
@@ -142,27 +109,21 @@ class TMainForm : public QMainWindow {
   std::optional<std::string> checkTableName(const TablePage& page, const std::string& path);
   // The window title and the status bar's path for the page in front, and each tab's path.
   void showPageFiles();
-  // Runs a "修正" command on the page that holds its remembered cell.
-  void runCorrection(int page, const ot::RememberedCell& cell, void (*command)(ot::TEditorState&));
-  // The page in front when it is a table page, else nullptr; activeGridPage: its index, or -1.
+  // Runs the "修正" command of the page that holds its remembered cell.
+  void runCorrection(int page);
+  // The page in front; activePage: when it is a table page, else nullptr.
+  Page* pageInFront() const;
   TablePage* activePage() const;
-  int activeGridPage() const;
-  // The page in front when its grid may be edited; else nullptr with a status message.
-  TablePage* editablePage();
+  // Whether the page's grid has changes not saved since it was opened or saved.
+  bool isPageModified(int page) const;
+  // The page actions enabled as the page in front says.
+  void updateActions();
   // Asks what becomes of a modified page's changes and saves when told to; false when the
   // changes are still unsaved (cancelled, or the save did not happen).
   bool settleUnsaved(int page);
   // Saves the page as Save does (its dialog included); true when it has no unsaved changes.
   bool savePage(int page);
   ot::ReplaceAnswer confirmReplace(int page);
-  // A replace's page (the editable active one), text and replacement from the find bar, with
-  // the grid's open edit committed; nullopt, the reason shown, when there is none to do.
-  struct ReplaceRequest {
-    TablePage* page;
-    QString find;
-    std::string replacement;  // UTF-8, known to fit code page 936
-  };
-  std::optional<ReplaceRequest> replaceRequest();
   void commitPendingEdits();
   void updateModifiedMarks();
   void updateRecordView();
@@ -172,37 +133,35 @@ class TMainForm : public QMainWindow {
   void updateCompareStatus();
   void showStatusMessage(const QString& text);
   WindowPort& port();
-  // The Edit and Help menu items of the spreadsheet commands, and the status bar's current
-  // cell and selection figures (main_form_spreadsheet.cpp).
-  void buildSpreadsheetActions(QMenu* edit, QMenu* help);
-  void buildSpreadsheetStatus();
+  // The status bar's current cell and selection figures, for the page in front.
   void updateWhere();
-  // The find bar's count of matches on the active page, as the text is typed.
+  // What the find bar holds, as a page action takes it.
+  FindRequest findRequest() const;
+  // The find bar's count of matches on the page in front, as the text is typed.
   void countMatches();
-  // The find bar's test of cells, or nullopt with the reason said (an empty text: the bar
-  // is shown).
-  std::optional<ot::CellPredicate> findBarMatcher();
-  // The compare dock: every difference of the active page's compare, and the buttons that
-  // take the other file's values.
+  // The find all dock: the cells a page found.
+  void showFoundCells(int page, const QString& title, const std::vector<ot::CellPos>& cells);
+  // The compare dock: every difference shown of the active page's compare, and the buttons
+  // that take the other file's values.
   void updateCompareDock();
-  // Find next and previous with a regular expression.
-  void findRegexInPage(bool forward);
+  // What the client folder commands act through (workspace.h).
+  Workspace workspace();
 
   ot::TEditorState state_{ot::AllFormats()};
   std::unique_ptr<QtUserPort> qtPort_;
   WindowPort* port_ = nullptr;
   QTabWidget* pageC_ = nullptr;
-  std::array<TablePage*, ot::kPageCount> pages_{};
   std::array<QLabel*, 2> panels_{};
   QPlainTextEdit* memoTxt_ = nullptr;
   QUndoGroup* undoGroup_ = nullptr;
   FindBar* findBar_ = nullptr;
   QDockWidget* recordDock_ = nullptr;
   RecordPanel* recordPanel_ = nullptr;
+  // The window's actions that the page in front performs.
+  std::vector<std::pair<PageAction, QAction*>> pageActions_;
   QLabel* compareStatus_ = nullptr;
   QLabel* where_ = nullptr;    // the current cell
   QLabel* figures_ = nullptr;  // the selection's figures
-  QDockWidget* findAllDock_ = nullptr;
-  QDockWidget* compareDock_ = nullptr;
-  int findAllPage_ = -1;  // the page the dock's matches are of
+  CellListDock* findAllDock_ = nullptr;
+  CellListDock* compareDock_ = nullptr;
 };

@@ -96,6 +96,16 @@ QString TablePage::seriesProposal(bool* hex) const {
   return model()->displayText(at.Col, at.Row);
 }
 
+void TablePage::askSeries() {
+  if (!editable()) {
+    fillSeries({}, {});  // refuses, saying why
+    return;
+  }
+  bool hex = false;
+  const QString start = seriesProposal(&hex);
+  if (const auto answer = port_->AskSeries(start, hex)) fillSeries(answer->first, answer->second);
+}
+
 void TablePage::fillSeries(const QString& start, const QString& step) {
   std::optional<ot::CellBlock> block = fillBlock(true, false);
   if (!block) return;

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QFile>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -30,9 +31,12 @@
 #include "formats/formats.h"
 #include "frame/cell_editing.h"
 #include "frame/cp936.h"
+#include "frame/errors.h"
+#include "frame/filesys.h"
 #include "frame/intconv.h"
 #include "frame/spreadsheet.h"
 #include "frame/stored_values.h"
+#include "frame/table_diff.h"
 #include "frame/table_unit.h"
 #include "window/cell_delegate.h"
 #include "window/command_port.h"
@@ -52,6 +56,10 @@ constexpr int kControlHeight = 21;
 constexpr int kGroupCaptionShift = 5;
 
 const QString kCompanionCaption = QStringLiteral("启动 Quillon 编辑器");
+const QString kReadOnlyGridText = QStringLiteral("这个表格不能直接修改");
+// A CSV file or workbook larger than this is not read: the largest table's grid as either is
+// far smaller.
+constexpr int64_t kMaxGridFile = 512ll * 1024 * 1024;
 
 // The edit box and "修正" button below the grid of the pages that have them; the button
 // writes into the remembered cell of the text page or of the slide page.
@@ -120,7 +128,7 @@ struct TablePage::EditLink {
 };
 
 TablePage::TablePage(ot::TEditorState& state, int page, QUndoGroup* history, QWidget* parent)
-    : QWidget(parent), state_(state), page_(page), compare_(state, page) {
+    : Page(parent), state_(state), page_(page), compare_(state, page) {
   Named(this, PageDesignOf(page).sheet);
   stack_ = new QUndoStack(history);
   stack_->setObjectName(QString::fromLatin1(PageDesignOf(page).grid) + QStringLiteral("History"));
@@ -195,6 +203,8 @@ void TablePage::buildGrid() {
   };
   connect(model, &QAbstractItemModel::dataChanged, this, recount);
   connect(model, &QAbstractItemModel::modelReset, this, recount);
+  // Stepping through differences and ending the compare are there while it lasts.
+  connect(this, &TablePage::compareChanged, this, &Page::actionsChanged);
   // A grid of another shape gets the design widths from its view first.
   connect(model, &GridModel::reshaped, this, &TablePage::sizeColumns);
   connect(model, &GridModel::cellsWritten, this, &TablePage::fitNumbers);
@@ -847,7 +857,7 @@ void TablePage::compareWith() {
 
 void TablePage::endCompare() {
   if (!compare_.other()) {
-    emit statusMessage(QStringLiteral("这一页没有在比较"));
+    emit statusMessage(kNotComparedText);
     return;
   }
   compare_.stop();
@@ -856,7 +866,7 @@ void TablePage::endCompare() {
 
 void TablePage::stepToDifference(bool forward) {
   if (!compare_.other()) {
-    emit statusMessage(QStringLiteral("这一页没有在比较, 请先用 File › Compare with… 选择一个文件"));
+    emit statusMessage(kNothingComparedText);
     return;
   }
   view_->commitEdit();
@@ -882,6 +892,241 @@ ot::CellPos TablePage::currentCell() const {
 }
 
 void TablePage::showCell(int col, int row) { view_->showCell(col, row); }
+
+void TablePage::focusCell(int col, int row) {
+  view_->showCell(col, row);
+  view_->setFocus(Qt::OtherFocusReason);
+}
+
+void TablePage::setGridActions(const QList<QAction*>& actions) { view_->addActions(actions); }
+
+int TablePage::shownRowCount() const { return model()->rowCount(); }
+
+int TablePage::recordCount() const { return model()->recordCount(); }
+
+bool TablePage::mayEdit() {
+  if (editable()) return true;
+  emit statusMessage(kReadOnlyGridText);
+  return false;
+}
+
+PageActions TablePage::enabledActions() const {
+  return compare_.other() ? PageActions().set() : ~CompareSteps();
+}
+
+void TablePage::perform(PageAction action, const FindRequest& request) {
+  switch (action) {
+    case PageAction::Copy: return copyCells();
+    case PageAction::Paste:
+      if (mayEdit()) pasteCells();
+      return;
+    case PageAction::Clear:
+      if (mayEdit()) clearCells();
+      return;
+    case PageAction::ShowFind: return;  // the find bar is the window's
+    case PageAction::FindNext:
+    case PageAction::FindPrevious: return findFrom(request, action == PageAction::FindNext);
+    case PageAction::Replace:
+    case PageAction::ReplaceAll: return replaceFrom(request, action == PageAction::ReplaceAll);
+    case PageAction::FindAll: return findAllFrom(request);
+    case PageAction::GoToRow: return goToRow();
+    case PageAction::NextMark:
+    case PageAction::PreviousMark:
+      if (goToMark(action == PageAction::NextMark)) view_->setFocus(Qt::OtherFocusReason);
+      return;
+    case PageAction::ClearFilters: return clearFilters();
+    case PageAction::InsertEntryBefore:
+    case PageAction::InsertEntryAfter:
+    case PageAction::DeleteEntries:
+      // Entries are added and removed on the message page only.
+      if (!variableRows())
+        emit statusMessage(kEntriesOnlyText);
+      else if (action == PageAction::DeleteEntries)
+        deleteEntries();
+      else
+        insertEntry(action == PageAction::InsertEntryAfter);
+      return;
+    case PageAction::FillDown: return fillDown();
+    case PageAction::FillRight: return fillRight();
+    case PageAction::FillSeries: return askSeries();
+    case PageAction::EditLongText: return editLongText();
+    case PageAction::FreezeColumns: return freezeColumns();
+    case PageAction::UnfreezeColumns: return unfreezeColumns();
+    case PageAction::ExportCsv: return exportGrid(kCsv);
+    case PageAction::ExportSheet: return exportGrid(kSheet);
+    case PageAction::ImportCsv:
+      if (mayEdit()) importGrid(kCsv);
+      return;
+    case PageAction::ImportSheet:
+      if (mayEdit()) importGrid(kSheet);
+      return;
+    case PageAction::CompareWith: return compareWith();
+    case PageAction::NextDifference:
+    case PageAction::PreviousDifference: return stepToDifference(action == PageAction::NextDifference);
+    case PageAction::EndCompare: return endCompare();
+    case PageAction::TakeOtherCell: return takeOtherValues(TakeScope::Cell);
+    case PageAction::TakeOtherSelection: return takeOtherValues(TakeScope::Selection);
+    case PageAction::TakeOtherRecord: return takeOtherValues(TakeScope::Record);
+    case PageAction::TakeOtherShown: return takeOtherValues(TakeScope::Shown);
+  }
+}
+
+void TablePage::goToRow() {
+  // By the record's own number, wherever the sort shows it.
+  const int last = model()->recordCount();
+  if (last < 1) return;
+  const ot::CellPos current = currentCell();
+  const std::optional<int> row = port_->AskRow(current.Row >= 1 ? current.Row : 1, last);
+  if (!row || *row < 1 || *row > last) return;
+  if (model()->modelRow(*row) < 0) {
+    emit statusMessage(QStringLiteral("第 %1 行被筛选隐藏了, 请先清除筛选").arg(*row));
+    return;
+  }
+  const int col = current.Col >= 1 ? current.Col : 1;
+  focusCell(std::min(col, model()->columnCount() - 1), *row);
+}
+
+void TablePage::goToCell(int col, int row) {
+  if (model()->modelRow(row) < 0) {
+    emit statusMessage(QStringLiteral("这一行被筛选隐藏了, 请先清除筛选"));
+    return;
+  }
+  showCell(col, row);
+}
+
+std::optional<ot::CellPredicate> TablePage::matcherOf(const FindRequest& request) {
+  if (request.text.isEmpty()) {
+    emit findTextWanted();
+    return std::nullopt;
+  }
+  QString error;
+  auto matches = cellMatcher(request.text, request.options, request.regex, &error);
+  if (!matches) emit statusMessage(QStringLiteral("正则表达式有误: %1").arg(error));
+  return matches;
+}
+
+void TablePage::findFrom(const FindRequest& request, bool forward) {
+  if (request.text.isEmpty()) {
+    emit findTextWanted();
+  } else if (!request.regex) {
+    find(request.text, request.options, forward);
+  } else if (const auto matches = matcherOf(request)) {
+    findMatching(*matches, forward);
+  }
+}
+
+void TablePage::findAllFrom(const FindRequest& request) {
+  view_->commitEdit();
+  const auto matches = matcherOf(request);
+  if (!matches) return;
+  const std::vector<ot::CellPos> found = findAll(*matches);
+  const QString title = QStringLiteral("全部查找: \"%1\" 共 %2 处").arg(request.text).arg(found.size());
+  emit cellsFound(title, found);
+  emit statusMessage(found.empty() ? QStringLiteral("没有找到 \"%1\"").arg(request.text) : title);
+}
+
+int TablePage::matchCount(const FindRequest& request) const {
+  if (request.text.isEmpty()) return -2;
+  const auto matches = cellMatcher(request.text, request.options, request.regex);
+  return matches ? static_cast<int>(findAll(*matches).size()) : -1;
+}
+
+std::vector<ListedCell> TablePage::listCells(const std::vector<ot::CellPos>& cells, bool other) const {
+  const GridModel* m = model();
+  const ot::StringGrid* theirs = other ? m->compareGrid() : nullptr;
+  std::vector<ListedCell> listed;
+  listed.reserve(cells.size());
+  for (const ot::CellPos& p : cells) {
+    QStringList texts = {m->displayText(0, p.Row), QString::number(p.Col),
+                         Utf8(ot::ColumnName(state_, page_, p.Col)), m->displayText(p.Col, p.Row)};
+    if (theirs) {
+      const int row = m->compareRows().OtherRow(p.Row);
+      texts << (row >= 1 && theirs->Contains(p.Col, row) ? Decode(theirs->Cells(p.Col, row))
+                                                         : QStringLiteral("(对方没有这一行)"));
+    }
+    listed.push_back({p, std::move(texts)});
+  }
+  return listed;
+}
+
+void TablePage::replaceFrom(const FindRequest& request, bool all) {
+  if (!mayEdit()) return;
+  if (request.text.isEmpty()) {
+    emit findTextWanted();
+    return;
+  }
+  if (request.regex) {
+    emit statusMessage(QStringLiteral("正则表达式只用于查找, 替换前请取消 \"正则表达式\""));
+    return;
+  }
+  view_->commitEdit();
+  const std::string replacement = request.replacement.toStdString();
+  if (!ot::TryUtf8ToCp936(replacement)) {
+    emit statusMessage(kUnencodableText);
+    return;
+  }
+  if (all)
+    replaceAll(request.text, replacement, request.options);
+  else
+    replace(request.text, replacement, request.options);
+}
+
+// The two spreadsheet routes of a grid differ in their dialogs, in what a file is called in
+// a refusal, and in how the grid becomes bytes and bytes become cells.
+struct TablePage::Interchange {
+  ot::FileDialog exportDialog;
+  ot::FileDialog importDialog;
+  const char* exportTitle;  // the dialogs' titles; empty: the dialog's own
+  const char* importTitle;
+  const char* kind;  // " CSV 文件", "工作簿": as a refusal names it
+  const char* step;  // the history's name of an import
+  std::string (TablePage::*write)() const;
+  void (TablePage::*read)(std::string_view bytes, const QString& text);
+};
+
+const TablePage::Interchange TablePage::kCsv{ot::FileDialog::CsvExport, ot::FileDialog::CsvImport,
+                                             "导出表格为 CSV", "从 CSV 导入表格", " CSV 文件",
+                                             "Import CSV", &TablePage::csvText, &TablePage::importText};
+const TablePage::Interchange TablePage::kSheet{ot::FileDialog::SheetExport, ot::FileDialog::SheetImport,
+                                               "", "", "工作簿", "导入工作簿", &TablePage::workbook,
+                                               &TablePage::importWorkbook};
+
+void TablePage::exportGrid(const Interchange& form) {
+  view_->commitEdit();
+  try {
+    // Made before a file is asked for: a cell that cannot be written is said first.
+    const std::string bytes = (this->*form.write)();
+    const auto path = port_->ChooseFileAs(form.exportDialog, {QString::fromUtf8(form.exportTitle), {}, {}});
+    if (!path) return;
+    ot::WriteFileAtomically(*path, bytes);
+    emit statusMessage(QStringLiteral("已导出到 %1").arg(QFile::decodeName(path->c_str())));
+  } catch (const std::exception& e) {
+    port_->ShowError(ErrorText(e) + u'.');
+  }
+}
+
+void TablePage::importGrid(const Interchange& form) {
+  view_->commitEdit();
+  const auto path = port_->ChooseFileAs(form.importDialog, {QString::fromUtf8(form.importTitle), {}, {}});
+  if (!path) return;
+  try {
+    const ot::FileProbe probe = ot::ProbeFile(*path);
+    if (probe.Size < 0) throw ot::FileError("无法读取文件 " + *path + ": " + probe.Reason);
+    if (probe.Size > kMaxGridFile)
+      throw ot::FileError(std::string("文件太大,不是一个表格的") + form.kind + ": " + *path);
+    const std::vector<uint8_t> bytes = ot::ReadWholeFile(*path, probe.Size);
+    (this->*form.read)(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                       QString::fromUtf8(form.step));
+    refreshFromState();
+    emit statusMessage(QStringLiteral("已从 %1 导入").arg(QFile::decodeName(path->c_str())));
+  } catch (const std::bad_alloc&) {
+    refreshFromState();
+    port_->ShowError(QStringLiteral("内存不足, 无法导入这个%1; 表格没有改变.").arg(QString::fromUtf8(form.kind)));
+  } catch (const std::exception& e) {
+    refreshFromState();
+    port_->ShowError(ErrorText(e) + u'.');
+  }
+}
 
 void TablePage::pushChanges(std::vector<ot::CellChange> changes, const QString& text) {
   // Nothing is written into a column that takes no typing (a paste or a clear may span one);
@@ -934,6 +1179,13 @@ void TablePage::runCorrection(const ot::RememberedCell& cell, void (*command)(ot
     pushChanges({{col, row, before, std::move(after)}}, QStringLiteral("Correct"));
   }
   refreshFromState();
+}
+
+void TablePage::correct() {
+  if (page_ == ot::kTextPage)
+    runCorrection(state_.TextCell, &ot::TextModBtnClick);
+  else if (page_ == ot::kSlidePage)
+    runCorrection(state_.SlideCell, &ot::SlideModBtnClick);
 }
 
 void TablePage::copyCells() {
@@ -1108,6 +1360,10 @@ void TablePage::importText(std::string_view csv, const QString& text) {
   importCells(
       [&] { ot::ApplyGridText(state_, page_, csv, ot::GridFormat::Csv, ot::GridEncoding::Utf8); },
       text);
+}
+
+std::string TablePage::csvText() const {
+  return ot::WriteGridText(model()->grid(), ot::GridFormat::Csv, ot::GridEncoding::Utf8);
 }
 
 std::string TablePage::workbook() const {

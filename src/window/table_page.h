@@ -21,14 +21,17 @@
 #include "frame/grid_figures.h"
 #include "frame/gridtext.h"
 #include "frame/row_view.h"
+#include "window/cell_list_dock.h"
 #include "window/grid_history.h"
 #include "window/grid_view.h"
+#include "window/page_actions.h"
 #include "window/page_compare.h"
 #include "window/qt_port.h"
 
 class GridModel;
 class QLineEdit;
 class FilterRow;
+class QAction;
 class QMenu;
 class QPushButton;
 class QUndoGroup;
@@ -49,7 +52,7 @@ struct PageDesign {
 };
 const PageDesign& PageDesignOf(int page);
 
-class TablePage : public QWidget {
+class TablePage : public Page {
   Q_OBJECT
 
  public:
@@ -95,12 +98,36 @@ class TablePage : public QWidget {
   ot::CellPos currentCell() const;
   // Makes core cell (col, row) current and shows it.
   void showCell(int col, int row);
+  // Shows core cell (col, row) and gives the grid the focus.
+  void focusCell(int col, int row);
+  // Shows core cell (col, row) when the filters leave its row, else says they hide it.
+  void goToCell(int col, int row);
+  // The window's actions that act on the grid with the focus (copy, paste, clear).
+  void setGridActions(const QList<QAction*>& actions);
+  // The rows the filters leave, and the records of the grid.
+  int shownRowCount() const;
+  int recordCount() const;
+
+  // The window's actions on this page: each is done, or the status bar says why not.
+  void perform(PageAction action, const FindRequest& request) override;
+  // Every action (each says something on every table page), but the compare's steps and end
+  // only while the page is compared.
+  PageActions enabledActions() const override;
+  // The cells shown that the find bar's text matches; -1 for a regular expression that is
+  // not valid.
+  int matchCount(const FindRequest& request) const override;
+  // A list dock's rows for CELLS: the record as column 0 shows it, the column, its title, the
+  // cell's text, and with OTHER the compared file's text of the paired record.
+  std::vector<ListedCell> listCells(const std::vector<ot::CellPos>& cells, bool other) const;
 
   // Applies changes as one step of the history; changes that change nothing are dropped.
   void pushChanges(std::vector<ot::CellChange> changes, const QString& text);
   // Runs a "修正" command whose remembered cell lies on this page, after checking that the
   // page's edit box holds text code page 936 can hold.
   void runCorrection(const ot::RememberedCell& cell, void (*command)(ot::TEditorState&));
+  // Runs the "修正" command that writes into this page's remembered cell (the text and slide
+  // pages); the other pages have none.
+  void correct();
 
   // The Edit menu on this page.
   void copyCells();
@@ -196,6 +223,8 @@ class TablePage : public QWidget {
   // Replaces the data cells by the cells of CSV text, as one step; throws DataError for
   // malformed text or rows of another shape, and std::bad_alloc, before any cell changes.
   void importText(std::string_view csv, const QString& text);
+  // The grid as CSV text (UTF-8).
+  std::string csvText() const;
   // The grid as a spreadsheet workbook (xlsx): text columns as text cells, number columns as
   // numbers; throws DataError for a cell that is not valid code page 936.
   std::string workbook() const;
@@ -204,7 +233,6 @@ class TablePage : public QWidget {
   void importWorkbook(std::string_view bytes, const QString& text);
 
  signals:
-  void statusMessage(const QString& text);
   // The rows shown changed (a sort, a filter, rows added or removed).
   void rowsShownChanged();
   void modifiedChanged();
@@ -221,9 +249,33 @@ class TablePage : public QWidget {
   void companionRequested();
   // The compare started or ended, or the number of cells that differ may have changed.
   void compareChanged();
+  // "全部查找" found CELLS (row by row as shown), which TITLE names.
+  void cellsFound(const QString& title, const std::vector<ot::CellPos>& cells);
 
  private:
   struct EditLink;
+  // Go to row: asks for a record's number and shows its row.
+  void goToRow();
+  // Replace and replace all with the find bar's texts, once the page may be edited and the
+  // replacement fits code page 936.
+  void replaceFrom(const FindRequest& request, bool all);
+  // Find next and previous, and "全部查找", with the find bar's request: the test of cells
+  // it makes, or nullopt with the reason said (an empty text: the find bar is wanted).
+  std::optional<ot::CellPredicate> matcherOf(const FindRequest& request);
+  void findFrom(const FindRequest& request, bool forward);
+  void findAllFrom(const FindRequest& request);
+  // Fill Series: the start and step asked for, proposed from the current cell.
+  void askSeries();
+  // A spreadsheet interchange of the grid (CSV text, an xlsx workbook).
+  struct Interchange;
+  static const Interchange kCsv;
+  static const Interchange kSheet;
+  // File › Export Grid as … and Import Grid from …: the grid written to the file chosen, or
+  // the file chosen read back into it as one step.
+  void exportGrid(const Interchange& form);
+  void importGrid(const Interchange& form);
+  // Whether the grid may be edited; else the status bar says it may not.
+  bool mayEdit();
   struct ButtonLink {
     ot::Button* button;
     QPushButton* widget;

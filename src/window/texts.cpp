@@ -8,6 +8,10 @@ const QString kAbsentColumnText = QStringLiteral("此版本没有这一栏");
 const QString kNoTablePageText = QStringLiteral("请先切换到一个表格页");
 const QString kUnencodableText =
     QStringLiteral("这段文字含有GBK(代码页936)中没有的字符,无法写入表格");
+const QString kEntriesOnlyText = QStringLiteral("只有 Message.Wtf 页可以插入和删除条目");
+const QString kNotComparedText = QStringLiteral("这一页没有在比较");
+const QString kNothingComparedText =
+    QStringLiteral("这一页没有在比较, 请先用 File › Compare with… 选择一个文件");
 
 QString Utf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));

@@ -29,3 +29,8 @@ extern const QString kAbsentColumnText;
 extern const QString kNoTablePageText;
 // Typed text that code page 936 cannot hold.
 extern const QString kUnencodableText;
+// A page that is not the message page asked to insert or delete entries.
+extern const QString kEntriesOnlyText;
+// A compare ended, or stepped through, on a page that compares with nothing.
+extern const QString kNotComparedText;
+extern const QString kNothingComparedText;

@@ -1,18 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The window's client folder: a folder opened whole, every table onto its page, and Save All,
-// which writes every page with unsaved changes back to its own file.
+#include "window/workspace.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QStatusBar>
 #include <QStringList>
-#include <QTabWidget>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "frame/client_folder.h"
 #include "frame/save_all.h"
-#include "window/main_form.h"
+#include "window/qt_port.h"
 #include "window/table_page.h"
 #include "window/texts.h"
 
@@ -40,34 +38,26 @@ QString SkipReason(const ot::TEditorState& state, const ot::FolderFile& file) {
   return {};
 }
 
+// A page's tab caption, as the notes name it.
+QString Caption(int page) { return QString::fromLatin1(PageDesignOf(page).caption); }
+
 }  // namespace
 
-void TMainForm::openPath(const QString& path) {
-  if (!path.isEmpty() && QFileInfo(path).isDir())
-    openFolder(path);
-  else
-    openFile(path);
-}
-
-void TMainForm::OpenFolderClick() {
-  if (const std::optional<std::string> folder = port().ChooseFolder()) openFolder(Local(*folder));
-}
-
-void TMainForm::openFolder(const QString& path) {
+void OpenFolder(const Workspace& window, const QString& path) {
   const QString folder = QFileInfo(path).absoluteFilePath();
   ot::FolderScan scan;
   try {
-    scan = ot::ScanFolder(state_, QFile::encodeName(folder).toStdString());
+    scan = ot::ScanFolder(window.state, QFile::encodeName(folder).toStdString());
   } catch (const std::exception& e) {
-    port().ShowError(Utf8(e.what()) + u'.');
+    window.port.ShowError(Utf8(e.what()) + u'.');
     return;
   }
   // Each file as Open opens it (its questions, messages and notes), one page at a time.
   int opened = 0;
   for (const ot::FolderFile& file : scan.Tables) {
     const QString name = Local(file.Path);
-    openFile(name);
-    const TablePage* page = tablePage(file.Page);
+    window.openFile(name);
+    const TablePage* page = window.page(file.Page);
     if (page && page->file() == name) ++opened;
   }
   const int skipped = static_cast<int>(scan.Skipped.size() + scan.Tables.size()) - opened;
@@ -76,32 +66,31 @@ void TMainForm::openFolder(const QString& path) {
                        .arg(folder)
                        .arg(scan.Skipped.size());
     for (const ot::FolderFile& file : scan.Skipped)
-      note += u'\n' + Local(file.Name) + QStringLiteral(": ") + SkipReason(state_, file);
-    port().ShowMessage(note.toStdString(), "打开文件夹");
+      note += u'\n' + Local(file.Name) + QStringLiteral(": ") + SkipReason(window.state, file);
+    window.port.ShowMessage(note.toStdString(), "打开文件夹");
   }
-  statusBar()->showMessage(QStringLiteral("打开了 %1 个表格, 跳过 %2 个文件").arg(opened).arg(skipped));
+  window.status(QStringLiteral("打开了 %1 个表格, 跳过 %2 个文件").arg(opened).arg(skipped));
 }
 
-void TMainForm::SaveAllClick() { saveAll(); }
-
-bool TMainForm::saveAll() {
-  commitPendingEdits();
+bool SaveAll(const Workspace& window) {
+  for (int index = 0; index < ot::kPageCount; ++index)
+    if (TablePage* page = window.page(index)) page->commitEdit();
   std::vector<ot::PageFile> files;
   QStringList withoutFile;
   for (int index = 0; index < ot::kPageCount; ++index) {
-    const TablePage* page = tablePage(index);
+    const TablePage* page = window.page(index);
     if (!page || !page->isModified()) continue;
     if (page->file().isEmpty())
-      withoutFile << pageC_->tabText(index);
+      withoutFile << Caption(index);
     else
       files.push_back({index, QFile::encodeName(page->file()).toStdString()});
   }
   if (files.empty() && withoutFile.isEmpty()) {
-    statusBar()->showMessage(QStringLiteral("没有未保存的修改"));
+    window.status(QStringLiteral("没有未保存的修改"));
     return true;
   }
   if (!withoutFile.isEmpty()) {
-    port().ShowMessage(QStringLiteral("没有保存任何文件: %1 还没有文件, 请先用 Save 保存")
+    window.port.ShowMessage(QStringLiteral("没有保存任何文件: %1 还没有文件, 请先用 Save 保存")
                            .arg(withoutFile.join(QStringLiteral(", ")))
                            .toStdString(),
                        "全部保存");
@@ -109,41 +98,42 @@ bool TMainForm::saveAll() {
   }
   ot::SaveAllResult result;
   try {
-    result = ot::SaveAllPages(state_, files, port());
+    result = ot::SaveAllPages(window.state, files, window.port);
   } catch (const std::exception& e) {
-    refreshFromState();
-    port().ShowError(Utf8(e.what()) + u'.');
+    window.refresh();
+    window.port.ShowError(Utf8(e.what()) + u'.');
     return false;
   }
-  refreshFromState();
+  window.refresh();
   if (!result.Refused.empty()) {
     QString text = QStringLiteral("没有保存任何文件: 以下表格有无法保存的值");
     for (const ot::PageRefusal& r : result.Refused) {
-      text += u'\n' + pageC_->tabText(r.Page) + QStringLiteral(": ") + Utf8(r.Reason);
+      text += u'\n' + Caption(r.Page) + QStringLiteral(": ") + Utf8(r.Reason);
       if (r.Row > 0) text += QStringLiteral(" (第 %1 行第 %2 列)").arg(r.Row).arg(r.Col);
     }
-    port().ShowMessage(text.toStdString(), "全部保存");
+    window.port.ShowMessage(text.toStdString(), "全部保存");
     // The first value that stopped it is shown, for the user to mend.
     const ot::PageRefusal& first = result.Refused.front();
-    if (TablePage* page = tablePage(first.Page); page && first.Row > 0) {
-      pageC_->setCurrentIndex(first.Page);
+    if (TablePage* page = window.page(first.Page); page && first.Row > 0) {
+      window.state.ActivePageIndex = first.Page;
+      window.refresh();
       page->showCell(first.Col, first.Row);
     }
     return false;
   }
   QStringList written;
   for (const ot::PageFile& f : result.Written) {
-    if (TablePage* page = tablePage(f.Page)) page->markSaved();
+    if (TablePage* page = window.page(f.Page)) page->markSaved();
     written << Local(f.Path);
   }
   if (!result.Failed.empty()) {
     const ot::PageRefusal& failed = result.Failed.front();
-    port().ShowError(QStringLiteral("已保存 %1 个文件%2; %3 没有保存: %4.")
+    window.port.ShowError(QStringLiteral("已保存 %1 个文件%2; %3 没有保存: %4.")
                          .arg(written.size())
                          .arg(written.isEmpty() ? QString() : QStringLiteral(" (") + written.join(QStringLiteral(", ")) + u')')
-                         .arg(pageC_->tabText(failed.Page), Utf8(failed.Reason)));
+                         .arg(Caption(failed.Page), Utf8(failed.Reason)));
     return false;
   }
-  statusBar()->showMessage(QStringLiteral("已保存 %1 个文件: %2").arg(written.size()).arg(written.join(QStringLiteral(", "))));
+  window.status(QStringLiteral("已保存 %1 个文件: %2").arg(written.size()).arg(written.join(QStringLiteral(", "))));
   return true;
 }

@@ -197,7 +197,7 @@ TEST_F(CompareWindow, CountsBothTooltipsTheOtherFilesValuesAndStepsOnlyWhileComp
   EXPECT_EQ(steps(), on);
 
   // F7 and Shift+F7 say which difference of how many they went to.
-  GridView* view = w.form.gridView(ot::kGatePage);
+  GridView* view = w.PageAt(ot::kGatePage)->view();
   GridModel* model = view->gridModel();
   view->selectionModel()->clearCurrentIndex();
   for (const char* says : {"第 1 / 3 处不同", "第 2 / 3 处不同", "第 3 / 3 处不同", "第 1 / 3 处不同"}) {

@@ -505,7 +505,7 @@ TEST(Editing, SpreadsheetExportAndImport) {
   ottest::TempDir dir;
   Window w;
   const std::string source = OpenTable(w, dir, ot::kGatePage);
-  GridView* view = w.form.gridView(ot::kGatePage);
+  GridView* view = w.PageAt(ot::kGatePage)->view();
   const Cells opened = Shown(view->model());
   const std::string sheet = dir.File("grid.xlsx");
   w.port.answers = {sheet};
@@ -530,7 +530,7 @@ wb.save(sys.argv[2])
   Cells changed = opened;
   changed[2][2] = "200";
   EXPECT_EQ(Shown(view->model()), changed);
-  EXPECT_EQ(w.form.undoStack(ot::kGatePage)->count(), 1);
+  EXPECT_EQ(w.PageAt(ot::kGatePage)->undoStack()->count(), 1);
   const ottest::CliResult apply =
       ottest::RunCli({"apply", source, dir.File("changed.xlsx"), "-o", dir.File("cli.bmd")});
   ASSERT_EQ(apply.status, 0) << apply.err;

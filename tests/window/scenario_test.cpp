@@ -200,7 +200,7 @@ class Scenario {
     add(ot::kMessagePage, "a", MessageBytes(random_, 24));
   }
 
-  TablePage* Page() { return w_.form.tablePage(w_.pages()->currentIndex()); }
+  TablePage* Page() { return w_.PageAt(w_.pages()->currentIndex()); }
   PageModel* Model() {
     const auto found = pages_.find(w_.pages()->currentIndex());
     return found == pages_.end() ? nullptr : &found->second;
@@ -226,7 +226,7 @@ class Scenario {
       if (Page()->view()->isColumnHidden(c)) m.hidden.insert(c);
       if (Page()->model()->isHexColumn(c)) m.hex.insert(c);
     }
-    if (w_.form.comparedState(file.page)) m.compared = CompareGridOf(file);
+    if (w_.PageAt(file.page)->compare().other()) m.compared = CompareGridOf(file);
   }
 
   // The dump of the compared file still in use after an Open (same table and layout).

@@ -68,7 +68,7 @@ TablePage* Open(Window& w, const std::string& path, int page) {
   w.form.OpenBtnClick();
   EXPECT_EQ(w.pages()->currentIndex(), page);
   QCoreApplication::processEvents();
-  return w.form.tablePage(page);
+  return w.PageAt(page);
 }
 
 // Selects model rows top..bottom of columns left..right, the first cell current.

@@ -57,11 +57,11 @@ TEST(WindowTexts, MenusSpeakEnglishAndWhatElseTheWindowAddsChinese) {
   ottest::WriteFile(message, ottest::MessageFileBytes(std::string(28, 'h'), {{1, 2, "one", 0}, {3, 4, "two", 0}}));
   w.port.answers = {message};
   w.form.OpenBtnClick();
-  TablePage* entries = w.form.tablePage(ot::kMessagePage);
+  TablePage* entries = w.PageAt(ot::kMessagePage);
   const std::string gate = wintest::WriteGate(dir, ottest::PatternBytes(900, 3));
   w.port.answers = {gate};
   w.form.OpenBtnClick();
-  TablePage* page = w.form.tablePage(ot::kGatePage);
+  TablePage* page = w.PageAt(ot::kGatePage);
   QAbstractItemModel* model = page->model();
 
   // Every menu: the menu bar's, the title row's and the message grid's.
@@ -173,7 +173,7 @@ TEST(WindowTexts, MarksStayReadableOnADarkPalette) {
     w.form.OpenBtnClick();
     w.port.answers = {other};
     w.Find<QAction>("CompareWith1")->trigger();
-    TablePage* page = w.form.tablePage(ot::kGatePage);
+    TablePage* page = w.PageAt(ot::kGatePage);
     GridModel* model = page->model();
     ASSERT_TRUE(model->setData(model->index(0, 2), QStringLiteral("300")));
     ASSERT_TRUE(model->setData(model->index(1, 2), QStringLiteral("abc")));

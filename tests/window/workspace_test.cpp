@@ -44,7 +44,7 @@ struct FolderWindow : ::testing::Test {
   }
   std::string FileOf(int page) { return dir.File(images.at(page).file->fileName); }
   void Edit(int page, int col, int row, const std::string& text) {
-    TablePage* p = w.form.tablePage(page);
+    TablePage* p = w.PageAt(page);
     const ot::StringGrid& grid = *w.form.state().GridOfPage(page);
     p->pushChanges({{col, row, std::string(grid.Cells(col, row)), text}}, U("测试"));
   }
@@ -58,8 +58,8 @@ TEST_F(FolderWindow, EveryTableOpensOntoItsPageAndOneNoteListsTheRest) {
     ot::OpenImage(alone, image.file->fileName,
                   [&] { const std::string s = ottest::ReadFile(FileOf(page)); return std::vector<uint8_t>(s.begin(), s.end()); }());
     EXPECT_EQ(GridCells(*w.form.state().GridOfPage(page)), GridCells(*alone.GridOfPage(page)));
-    EXPECT_EQ(w.form.tablePage(page)->file(), QString::fromStdString(FileOf(page)));
-    EXPECT_FALSE(w.form.isPageModified(page));
+    EXPECT_EQ(w.PageAt(page)->file(), QString::fromStdString(FileOf(page)));
+    EXPECT_FALSE(w.PageAt(page)->isModified());
   }
   ASSERT_EQ(w.port.messages.size(), 1u);
   const std::string& note = w.port.messages[0].text;
@@ -98,7 +98,7 @@ TEST_F(FolderWindow, SaveAllWritesExactlyThePagesChanged) {
   std::map<std::string, std::string> after;
   for (const std::string& name : dir.Entries()) after[name] = ottest::ReadFile(dir.File(name));
   EXPECT_EQ(after, expected);
-  for (const auto& [page, edit] : edits) EXPECT_FALSE(w.form.isPageModified(page));
+  for (const auto& [page, edit] : edits) EXPECT_FALSE(w.PageAt(page)->isModified());
   EXPECT_TRUE(w.StatusMessage().startsWith(U("已保存 3 个文件: "))) << w.StatusMessage().toStdString();
 }
 
@@ -117,7 +117,7 @@ TEST_F(FolderWindow, ARefusedNumberOnOnePageWritesNone) {
   EXPECT_NE(w.port.messages[0].text.find("Movereq.bmd: 'abc' is not a valid integer value (第 7 行第 4 列)"),
             std::string::npos)
       << w.port.messages[0].text;
-  EXPECT_TRUE(w.form.isPageModified(ot::kGatePage));
+  EXPECT_TRUE(w.PageAt(ot::kGatePage)->isModified());
   EXPECT_EQ(w.pages()->currentIndex(), ot::kMovereqPage);
 }
 
@@ -130,7 +130,7 @@ TEST_F(FolderWindow, TheCloseGuardOffersSaveAll) {
   ASSERT_EQ(w.port.questions.size(), 1u);
   EXPECT_EQ(w.port.questions[0].second.first(), U("全部保存"));
   EXPECT_NE(ottest::ReadFile(dir.File("Gate.bmd")), ottest::ReadFile(dir.File("Gate_old.bmd")));
-  EXPECT_FALSE(w.form.isPageModified(ot::kSkillPage));
+  EXPECT_FALSE(w.PageAt(ot::kSkillPage)->isModified());
 }
 
 // The gate numbers of the move requests: the gate record each names as its tooltip, or a mark
@@ -148,7 +148,7 @@ TEST(WindowReferences, TooltipsAndMarksFollowTheGateTableOpen) {
   ottest::WriteFile(dir.File("Gate.bmd"), small.Stored());
   ottest::WriteFile(dir.File("Gate2304.bmd"), large.Stored());
   w.form.openFile(QString::fromStdString(dir.File("Movereq.bmd")));
-  GridModel* m = w.form.tablePage(ot::kMovereqPage)->model();
+  GridModel* m = w.PageAt(ot::kMovereqPage)->model();
   auto tip = [&](int row) { return m->data(m->cellIndex(kGateNo, row), Qt::ToolTipRole).toString(); };
   // Gate 3 as its record line: the grid's cells of row 4.
   auto gateLine = [&](int row) {
@@ -186,11 +186,11 @@ TEST(WindowReferences, TooltipsAndMarksFollowTheGateTableOpen) {
     EXPECT_EQ(m->isMarked(kGateNo, c.row), c.marked);
   }
   // F8 visits the marks: the one value naming no gate.
-  w.form.tablePage(ot::kMovereqPage)->showCell(1, 1);
+  w.PageAt(ot::kMovereqPage)->showCell(1, 1);
   w.Find<QAction>("NextMark1")->trigger();
-  EXPECT_EQ(w.form.tablePage(ot::kMovereqPage)->currentCell(), (ot::CellPos{kGateNo, 10}));
+  EXPECT_EQ(w.PageAt(ot::kMovereqPage)->currentCell(), (ot::CellPos{kGateNo, 10}));
   // An edit mends it.
-  w.form.tablePage(ot::kMovereqPage)->pushChanges({{kGateNo, 10, "300", "7"}}, U("测试"));
+  w.PageAt(ot::kMovereqPage)->pushChanges({{kGateNo, 10, "300", "7"}}, U("测试"));
   EXPECT_FALSE(m->isMarked(kGateNo, 10));
   EXPECT_EQ(tip(10), gateLine(8));
 }
