@@ -400,6 +400,10 @@ bool GridView::eventFilter(QObject* watched, QEvent* event) {
         emit titlePressed(col);
     }
     emit cellPressed(col, row);
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton &&
+        (mouse->modifiers() & Qt::ControlModifier) && col >= 0 && row >= 1)
+      emit cellCtrlClicked(col, row);
   }
   if (watched == frozen_->viewport() &&
       (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove ||

@@ -56,6 +56,8 @@ class GridView : public QTableView {
 
  signals:
   void cellPressed(int col, int row);
+  // A left press with Ctrl held on a data cell (a reference followed, as in a browser).
+  void cellCtrlClicked(int col, int row);
   // The user tried to type into a cell of column COL that takes no typing.
   void editRefused(int col);
   // A left press on a column's title (not on the grip between two titles).

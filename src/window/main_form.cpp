@@ -297,6 +297,13 @@ void TMainForm::buildActions() {
         {QKeySequence(Qt::SHIFT | Qt::Key_F3)});
   paged(edit, "GoToRow1", QStringLiteral("Go to Row..."), PageAction::GoToRow,
         {QKeySequence(Qt::CTRL | Qt::Key_G)});
+  paged(edit, "GoToReference1", QStringLiteral("Go to Referenced Record"), PageAction::GoToReference,
+        {QKeySequence(Qt::Key_F12)});
+  back_ = plain(edit, "Back1", QStringLiteral("Back"), [this] { goBack(true); },
+                {QKeySequence(Qt::ALT | Qt::Key_Left)});
+  forward_ = plain(edit, "Forward1", QStringLiteral("Forward"), [this] { goBack(false); },
+                   {QKeySequence(Qt::ALT | Qt::Key_Right)});
+  updateHistoryActions();
   paged(edit, "NextMark1", QStringLiteral("Next Marked Cell"), PageAction::NextMark, {QKeySequence(Qt::Key_F8)});
   paged(edit, "PreviousMark1", QStringLiteral("Previous Marked Cell"), PageAction::PreviousMark,
         {QKeySequence(Qt::SHIFT | Qt::Key_F8)});
@@ -385,6 +392,7 @@ void TMainForm::buildPages() {
             [this, index](const QString& title, const std::vector<ot::CellPos>& cells) {
               showFoundCells(index, title, cells);
             });
+    connect(page, &TablePage::referenceFollowed, this, &TMainForm::followed);
     connect(page, &TablePage::correctionRequested, this, &TMainForm::runCorrection);
     connect(page, &TablePage::companionRequested, this, &TMainForm::OpenCompanionBtnClick);
     connect(page, &TablePage::rowsShownChanged, this, [this, index] {
@@ -695,6 +703,37 @@ void TMainForm::updateWhere() {
   const TablePage* page = activePage();
   where_->setText(page ? page->whereText() : QString());
   figures_->setText(page ? page->figuresText() : QString());
+}
+
+void TMainForm::followed(const ot::PageCell& from, const ot::PageCell& to) {
+  history_.follow(from, to);
+  showPlace(to);
+}
+
+void TMainForm::goBack(bool back) {
+  const ot::PageCell here = placeInFront();
+  if (const std::optional<ot::PageCell> place = back ? history_.back(here) : history_.forward(here))
+    showPlace(*place);
+}
+
+void TMainForm::showPlace(const ot::PageCell& place) {
+  if (TablePage* page = tablePage(place.Page)) {
+    pageC_->setCurrentIndex(place.Page);
+    page->revealCell(place.Col, place.Row);
+  }
+  updateHistoryActions();
+}
+
+ot::PageCell TMainForm::placeInFront() const {
+  const TablePage* page = activePage();
+  if (!page) return {state_.ActivePageIndex, 0, 0};
+  const ot::CellPos at = page->currentCell();
+  return {page->index(), std::max(at.Col, 0), std::max(at.Row, 0)};
+}
+
+void TMainForm::updateHistoryActions() {
+  back_->setEnabled(history_.canGoBack());
+  forward_->setEnabled(history_.canGoForward());
 }
 
 void TMainForm::openPath(const QString& path) {

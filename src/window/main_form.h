@@ -18,6 +18,7 @@
 #include "frame/grid_search.h"
 #include "frame/editor_state.h"
 #include "frame/stored_values.h"
+#include "window/navigation.h"
 #include "window/page_actions.h"
 #include "window/workspace.h"
 
@@ -144,6 +145,15 @@ class TMainForm : public QMainWindow {
   // The compare dock: every difference shown of the active page's compare, and the buttons
   // that take the other file's values.
   void updateCompareDock();
+  // A reference followed: remembered for Back and Forward, and its record shown.
+  void followed(const ot::PageCell& from, const ot::PageCell& to);
+  // Alt+Left and Alt+Right: the place before or after the present one in the history.
+  void goBack(bool back);
+  // Brings PLACE's page to the front and shows its cell, its row selected.
+  void showPlace(const ot::PageCell& place);
+  // The page in front and its current cell.
+  ot::PageCell placeInFront() const;
+  void updateHistoryActions();
   // What the client folder commands act through (workspace.h).
   Workspace workspace();
 
@@ -162,6 +172,9 @@ class TMainForm : public QMainWindow {
   QLabel* compareStatus_ = nullptr;
   QLabel* where_ = nullptr;    // the current cell
   QLabel* figures_ = nullptr;  // the selection's figures
+  NavigationHistory history_;
+  QAction* back_ = nullptr;
+  QAction* forward_ = nullptr;
   CellListDock* findAllDock_ = nullptr;
   CellListDock* compareDock_ = nullptr;
 };

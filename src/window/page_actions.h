@@ -20,6 +20,8 @@ enum class PageAction {
   Replace,
   ReplaceAll,
   GoToRow,
+  // F12 (and Ctrl+click): the record the current cell names, on its own page.
+  GoToReference,
   NextMark,
   PreviousMark,
   ClearFilters,

@@ -211,6 +211,14 @@ void TablePage::buildGrid() {
   connect(model, &GridModel::reshaped, this, &TablePage::placeFilterBoxes);
   connect(model, &QAbstractItemModel::modelReset, this, &TablePage::rowsShownChanged);
   connect(view_, &GridView::titlePressed, this, &TablePage::cycleSort);
+  // Ctrl+click on a cell that names a record follows it, once the press is done with.
+  connect(
+      view_, &GridView::cellCtrlClicked, this,
+      [this](int col, int row) {
+        const ot::Field* field = this->model()->fieldOf(col);
+        if (field && field->References >= 0) followReference(col, row);
+      },
+      Qt::QueuedConnection);
   // The grid's context menu: the Edit commands the window gave the grid, and on the message
   // page its entries.
   view_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -930,6 +938,7 @@ void TablePage::perform(PageAction action, const FindRequest& request) {
     case PageAction::ReplaceAll: return replaceFrom(request, action == PageAction::ReplaceAll);
     case PageAction::FindAll: return findAllFrom(request);
     case PageAction::GoToRow: return goToRow();
+    case PageAction::GoToReference: return followReference(currentCell().Col, currentCell().Row);
     case PageAction::NextMark:
     case PageAction::PreviousMark:
       if (goToMark(action == PageAction::NextMark)) view_->setFocus(Qt::OtherFocusReason);
@@ -984,6 +993,43 @@ void TablePage::goToRow() {
   }
   const int col = current.Col >= 1 ? current.Col : 1;
   focusCell(std::min(col, model()->columnCount() - 1), *row);
+}
+
+void TablePage::followReference(int col, int row) {
+  view_->commitEdit();
+  if (row < 1 || col < 0) {
+    emit statusMessage(QStringLiteral("请先选择一个单元格"));
+    return;
+  }
+  const ot::ReferenceLookup found = ot::LookUpReference(state_, page_, col, row);
+  switch (found.Status) {
+    case ot::ReferenceStatus::NotReference:
+      emit statusMessage(QStringLiteral("这一栏不指向其他表格的记录"));
+      return;
+    case ot::ReferenceStatus::NotNumber:
+      emit statusMessage(QStringLiteral("这个值不是有效的整数, 不指向任何记录"));
+      return;
+    case ot::ReferenceStatus::TableNotOpen:
+    case ot::ReferenceStatus::Dangling:
+      emit statusMessage(ReferenceNoteOf(state_, page_, col, row).tip);
+      return;
+    case ot::ReferenceStatus::Found:
+      emit referenceFollowed({page_, col, row}, {found.TargetPage, 0, found.TargetRow});
+      return;
+  }
+}
+
+void TablePage::revealCell(int col, int row) {
+  if (row < 1 || row >= model()->grid().RowCount()) return;
+  view_->commitEdit();
+  const bool hidden = model()->modelRow(row) < 0;
+  if (hidden) clearFilters();
+  view_->showCell(col, row);
+  const QModelIndex at = view_->currentIndex();
+  if (at.isValid())
+    view_->selectionModel()->select(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  view_->setFocus(Qt::OtherFocusReason);
+  if (hidden) emit statusMessage(QStringLiteral("筛选隐藏了这条记录, 已清除筛选"));
 }
 
 void TablePage::goToCell(int col, int row) {

@@ -20,6 +20,7 @@
 #include "frame/grid_search.h"
 #include "frame/grid_figures.h"
 #include "frame/gridtext.h"
+#include "frame/references.h"
 #include "frame/row_view.h"
 #include "window/cell_list_dock.h"
 #include "window/grid_history.h"
@@ -102,6 +103,9 @@ class TablePage : public Page {
   void focusCell(int col, int row);
   // Shows core cell (col, row) when the filters leave its row, else says they hide it.
   void goToCell(int col, int row);
+  // Shows core cell (col, row) with its row selected, the filters cleared when they hide it,
+  // and gives the grid the focus.
+  void revealCell(int col, int row);
   // The window's actions that act on the grid with the focus (copy, paste, clear).
   void setGridActions(const QList<QAction*>& actions);
   // The rows the filters leave, and the records of the grid.
@@ -249,6 +253,8 @@ class TablePage : public Page {
   void companionRequested();
   // The compare started or ended, or the number of cells that differ may have changed.
   void compareChanged();
+  // A reference was followed from cell FROM of this page to the record at TO.
+  void referenceFollowed(const ot::PageCell& from, const ot::PageCell& to);
   // "全部查找" found CELLS (row by row as shown), which TITLE names.
   void cellsFound(const QString& title, const std::vector<ot::CellPos>& cells);
 
@@ -256,6 +262,8 @@ class TablePage : public Page {
   struct EditLink;
   // Go to row: asks for a record's number and shows its row.
   void goToRow();
+  // The record cell (col, row) names, followed; or the status bar says why not.
+  void followReference(int col, int row);
   // Replace and replace all with the find bar's texts, once the page may be edited and the
   // replacement fits code page 936.
   void replaceFrom(const FindRequest& request, bool all);

@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QFileInfo>
+#include <QItemSelectionModel>
 #include <QStatusBar>
 
 #include "formats/formats.h"
 #include "frame/commands.h"
 #include "frame/cp936.h"
 #include "support/client_folder.h"
+#include "window/filter_row.h"
 #include "window/grid_model.h"
 #include "window_fixture.h"
 
@@ -193,6 +196,108 @@ TEST(WindowReferences, TooltipsAndMarksFollowTheGateTableOpen) {
   w.PageAt(ot::kMovereqPage)->pushChanges({{kGateNo, 10, "300", "7"}}, U("测试"));
   EXPECT_FALSE(m->isMarked(kGateNo, 10));
   EXPECT_EQ(tip(10), gateLine(8));
+}
+
+// F12 and Ctrl+click follow a gate number to its record, on its own page, setting aside a
+// filter that hides it; Back and Forward (Alt+Left, Alt+Right) walk the places followed.
+TEST(WindowReferences, GoToTheRecordNamedAndBackAndForward) {
+  constexpr int kGateNo = 6;     // the move requests' "Gate编号"
+  constexpr int kTargetGate = 7;  // the gates' "目标门号"
+  ottest::TempDir dir;
+  Window w;
+  ottest::TableImage moves = ottest::CleanTable(ottest::LayoutWithRecords(ot::kMovereqPage, 36), 2);
+  ottest::SetGateNumber(moves, 2, 7);    // row 3: gate 7, row 8 of the gate table
+  ottest::SetGateNumber(moves, 4, 150);  // row 5: no such gate
+  ottest::WriteFile(dir.File("Movereq.bmd"), moves.Stored());
+  ottest::WriteFile(dir.File("Gate.bmd"),
+                    ottest::CleanTable(ottest::LayoutWithRecords(ot::kGatePage, 100), 3).Stored());
+  w.form.openFile(QString::fromStdString(dir.File("Movereq.bmd")));
+  TablePage* moveq = w.PageAt(ot::kMovereqPage);
+  TablePage* gates = w.PageAt(ot::kGatePage);
+  auto at = [&](TablePage* page, int col, int row) {
+    return [&w, page, col, row] {
+      w.ShowPage(page->index());
+      page->showCell(col, row);
+    };
+  };
+  auto trigger = [&](const char* action) { return [&w, action] { w.Find<QAction>(action)->trigger(); }; };
+  auto then = [](std::function<void()> a, std::function<void()> b) {
+    return [a, b] {
+      a();
+      b();
+    };
+  };
+  auto ctrlClick = [&](TablePage* page, int col, int row) {
+    return [&w, page, col, row] {
+      w.ShowPage(page->index());
+      GridView* view = page->view();
+      const QPoint point = view->cellRect(col, row).center();
+      QTest::mouseClick(view->viewportOf(col), Qt::LeftButton, Qt::ControlModifier, point);
+      QCoreApplication::processEvents();
+    };
+  };
+  auto key = [&](Qt::Key k) {
+    return [&w, k] {
+      w.form.activateWindow();
+      QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w.form, k, Qt::AltModifier);
+    };
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    int page;          // the page in front after it
+    ot::CellPos cell;  // its current cell
+    QString status;    // what the status bar says, when not empty
+  } steps[] = {
+      {"no gate table open", then(at(moveq, kGateNo, 3), trigger("GoToReference1")), ot::kMovereqPage,
+       {kGateNo, 3}, U("没有打开 Gate.bmd, 无法显示编号为 7 的记录")},
+      {"open the gates, F12", then([&] { w.form.openFile(QString::fromStdString(dir.File("Gate.bmd"))); },
+                                   then(at(moveq, kGateNo, 3), trigger("GoToReference1"))),
+       ot::kGatePage, {0, 8}, {}},
+      {"back", trigger("Back1"), ot::kMovereqPage, {kGateNo, 3}, {}},
+      {"forward", trigger("Forward1"), ot::kGatePage, {0, 8}, {}},
+      {"a filter hides the gate, the grid sorted descending",
+       then([&] {
+         gates->filterRow()->setText(0, QStringLiteral(">50"));
+         gates->cycleSort(0);
+         gates->cycleSort(0);
+       }, then(trigger("Back1"), trigger("GoToReference1"))),
+       ot::kGatePage, {0, 8}, U("筛选隐藏了这条记录, 已清除筛选")},
+      {"a gate naming a gate", then([&] { gates->pushChanges({{kTargetGate, 2, std::string(gates->model()->grid().Cells(kTargetGate, 2)), "20"}}, U("测试")); },
+                                    then(at(gates, kTargetGate, 2), trigger("GoToReference1"))),
+       ot::kGatePage, {0, 21}, {}},
+      {"back to the gate", trigger("Back1"), ot::kGatePage, {kTargetGate, 2}, {}},
+      {"back to the move request", trigger("Back1"), ot::kMovereqPage, {kGateNo, 3}, {}},
+      {"Alt+Right", key(Qt::Key_Right), ot::kGatePage, {kTargetGate, 2}, {}},
+      {"Alt+Left", key(Qt::Key_Left), ot::kMovereqPage, {kGateNo, 3}, {}},
+      {"a gate number naming no gate", then(at(moveq, kGateNo, 5), trigger("GoToReference1")),
+       ot::kMovereqPage, {kGateNo, 5}, U("没有编号为 150 的门记录")},
+      {"a column naming nothing", then(at(moveq, 1, 5), trigger("GoToReference1")), ot::kMovereqPage, {1, 5},
+       U("这一栏不指向其他表格的记录")},
+      {"Ctrl+click", ctrlClick(moveq, kGateNo, 3), ot::kGatePage, {0, 8}, {}},
+      {"a Ctrl+click on a column naming nothing", ctrlClick(moveq, 2, 4), ot::kMovereqPage, {2, 4}, {}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    w.form.statusBar()->clearMessage();
+    step.act();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w.pages()->currentIndex(), step.page);
+    TablePage* page = w.PageAt(step.page);
+    EXPECT_EQ(page->currentCell(), step.cell);
+    if (!step.status.isEmpty()) {
+      EXPECT_EQ(w.StatusMessage(), step.status);
+    }
+    if (step.cell.Col == 0) {
+      // The record followed to is shown and selected whole.
+      const int shown = page->model()->modelRow(step.cell.Row);
+      ASSERT_GE(shown, 0);
+      EXPECT_TRUE(page->view()->selectionModel()->isRowSelected(shown, {}));
+    }
+  }
+  // The filter was set aside, the sort kept.
+  EXPECT_TRUE(gates->filterRow()->text(0).isEmpty());
+  EXPECT_EQ(gates->model()->sort().Order, ot::SortOrder::Descending);
 }
 
 }  // namespace
