@@ -31,8 +31,9 @@ CellListDock::CellListDock(const char* name, const char* listName, const QString
     setWidget(list_);
   }
   auto go = [this](int row) {
-    if (row >= 0 && row < static_cast<int>(cells_.size()))
-      emit cellChosen(page_, cells_[static_cast<size_t>(row)].Col, cells_[static_cast<size_t>(row)].Row);
+    if (row < 0 || row >= static_cast<int>(cells_.size())) return;
+    const ListedCell& cell = cells_[static_cast<size_t>(row)];
+    emit cellChosen(cell.page >= 0 ? cell.page : page_, cell.at.Col, cell.at.Row);
   };
   connect(list_, &QTableWidget::cellClicked, this, [go](int row, int) { go(row); });
   connect(list_, &QTableWidget::cellActivated, this, [go](int row, int) { go(row); });
@@ -47,11 +48,11 @@ void CellListDock::setCells(int page, const std::vector<ListedCell>& cells, cons
   list_->setRowCount(static_cast<int>(cells.size()));
   for (int i = 0; i < static_cast<int>(cells.size()); ++i) {
     const ListedCell& cell = cells[static_cast<size_t>(i)];
-    cells_.push_back(cell.at);
+    cells_.push_back({cell.at, {}, cell.page});
     for (int c = 0; c < cell.texts.size() && c < list_->columnCount(); ++c) {
       auto* item = new QTableWidgetItem(cell.texts[c]);
       // The record's row of the grid, wherever the sort shows it.
-      if (c == 0) item->setToolTip(QStringLiteral("表格第 %1 行").arg(cell.at.Row));
+      if (c == 0 && cell.page < 0) item->setToolTip(QStringLiteral("表格第 %1 行").arg(cell.at.Row));
       list_->setItem(i, c, item);
     }
   }

@@ -15,6 +15,7 @@ class QTableWidget;
 struct ListedCell {
   ot::CellPos at;
   QStringList texts;
+  int page = -1;  // the cell's page when the list spans pages; -1: the list's page
 };
 
 class CellListDock : public QDockWidget {
@@ -25,7 +26,7 @@ class CellListDock : public QDockWidget {
   // given, stands above the list (the dock takes it).
   CellListDock(const char* name, const char* listName, const QStringList& headers, QWidget* parent,
                QWidget* top = nullptr);
-  // Lists CELLS of page PAGE, and titles the dock.
+  // Lists CELLS of page PAGE (or each of its own page), and titles the dock.
   void setCells(int page, const std::vector<ListedCell>& cells, const QString& title);
   int page() const { return page_; }
 
@@ -34,6 +35,6 @@ class CellListDock : public QDockWidget {
 
  private:
   QTableWidget* list_ = nullptr;
-  std::vector<ot::CellPos> cells_;
+  std::vector<ListedCell> cells_;  // their positions and pages (texts dropped)
   int page_ = -1;
 };

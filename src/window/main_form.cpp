@@ -299,6 +299,8 @@ void TMainForm::buildActions() {
         {QKeySequence(Qt::CTRL | Qt::Key_G)});
   paged(edit, "GoToReference1", QStringLiteral("Go to Referenced Record"), PageAction::GoToReference,
         {QKeySequence(Qt::Key_F12)});
+  paged(edit, "FindReferrers1", QStringLiteral("Find References to Record"), PageAction::FindReferrers,
+        {QKeySequence(Qt::SHIFT | Qt::Key_F12)});
   back_ = plain(edit, "Back1", QStringLiteral("Back"), [this] { goBack(true); },
                 {QKeySequence(Qt::ALT | Qt::Key_Left)});
   forward_ = plain(edit, "Forward1", QStringLiteral("Forward"), [this] { goBack(false); },
@@ -393,6 +395,10 @@ void TMainForm::buildPages() {
               showFoundCells(index, title, cells);
             });
     connect(page, &TablePage::referenceFollowed, this, &TMainForm::followed);
+    connect(page, &TablePage::referrersFound, this,
+            [this, index](const QString& number, int, const std::vector<ot::PageCell>& cells) {
+              showReferrers(index, number, cells);
+            });
     connect(page, &TablePage::correctionRequested, this, &TMainForm::runCorrection);
     connect(page, &TablePage::companionRequested, this, &TMainForm::OpenCompanionBtnClick);
     connect(page, &TablePage::rowsShownChanged, this, [this, index] {
@@ -952,6 +958,44 @@ void TMainForm::showFoundCells(int page, const QString& title, const std::vector
   }
   findAllDock_->setCells(page, tablePage(page)->listCells(cells, false), title);
   findAllDock_->show();
+}
+
+void TMainForm::showReferrers(int page, const QString& number, const std::vector<ot::PageCell>& cells) {
+  if (!referrersDock_) {
+    referrersDock_ = new CellListDock(
+        "ReferrersDock", "ReferrerList",
+        {QStringLiteral("表格"), QStringLiteral("记录"), QStringLiteral("栏"), QStringLiteral("标题"),
+         QStringLiteral("内容")},
+        this);
+    addDockWidget(Qt::BottomDockWidgetArea, referrersDock_);
+    // A click (or Enter) goes to the cell, on its own page; Alt+Left comes back.
+    connect(referrersDock_, &CellListDock::cellChosen, this, [this](int at, int col, int row) {
+      followed(placeInFront(), {at, col, row});
+    });
+  }
+  // Each page's cells as that page lists them, after the name of its table.
+  std::vector<ListedCell> listed;
+  for (size_t i = 0; i < cells.size();) {
+    const int at = cells[i].Page;
+    std::vector<ot::CellPos> ofPage;
+    for (; i < cells.size() && cells[i].Page == at; ++i) ofPage.push_back({cells[i].Col, cells[i].Row});
+    const TablePage* referrer = tablePage(at);
+    if (!referrer) continue;
+    const ot::TableUnit* unit = state_.UnitOfPage(at);
+    const QString table = unit ? Utf8(unit->FileName()) : pageC_->tabText(at);
+    for (ListedCell& cell : referrer->listCells(ofPage, false)) {
+      cell.texts.prepend(table);
+      cell.page = at;
+      listed.push_back(std::move(cell));
+    }
+  }
+  const ot::TableUnit* named = state_.UnitOfPage(page);
+  const QString title = QStringLiteral("指向 %1 编号 %2 的记录: 共 %3 处")
+                            .arg(named ? Utf8(named->FileName()) : pageC_->tabText(page), number)
+                            .arg(listed.size());
+  referrersDock_->setCells(page, listed, title);
+  referrersDock_->show();
+  showStatusMessage(title);
 }
 
 void TMainForm::updateCompareDock() {

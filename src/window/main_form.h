@@ -145,6 +145,8 @@ class TMainForm : public QMainWindow {
   // The compare dock: every difference shown of the active page's compare, and the buttons
   // that take the other file's values.
   void updateCompareDock();
+  // The referrers dock: the cells of every open table that name record ROW of PAGE.
+  void showReferrers(int page, const QString& number, const std::vector<ot::PageCell>& cells);
   // A reference followed: remembered for Back and Forward, and its record shown.
   void followed(const ot::PageCell& from, const ot::PageCell& to);
   // Alt+Left and Alt+Right: the place before or after the present one in the history.
@@ -176,5 +178,6 @@ class TMainForm : public QMainWindow {
   QAction* back_ = nullptr;
   QAction* forward_ = nullptr;
   CellListDock* findAllDock_ = nullptr;
+  CellListDock* referrersDock_ = nullptr;
   CellListDock* compareDock_ = nullptr;
 };

@@ -22,6 +22,8 @@ enum class PageAction {
   GoToRow,
   // F12 (and Ctrl+click): the record the current cell names, on its own page.
   GoToReference,
+  // Shift+F12: every cell of every open table that names the current record, in a dock.
+  FindReferrers,
   NextMark,
   PreviousMark,
   ClearFilters,

@@ -939,6 +939,7 @@ void TablePage::perform(PageAction action, const FindRequest& request) {
     case PageAction::FindAll: return findAllFrom(request);
     case PageAction::GoToRow: return goToRow();
     case PageAction::GoToReference: return followReference(currentCell().Col, currentCell().Row);
+    case PageAction::FindReferrers: return findReferrers();
     case PageAction::NextMark:
     case PageAction::PreviousMark:
       if (goToMark(action == PageAction::NextMark)) view_->setFocus(Qt::OtherFocusReason);
@@ -1017,6 +1018,22 @@ void TablePage::followReference(int col, int row) {
       emit referenceFollowed({page_, col, row}, {found.TargetPage, 0, found.TargetRow});
       return;
   }
+}
+
+void TablePage::findReferrers() {
+  view_->commitEdit();
+  const int row = currentCell().Row;
+  if (row < 1) {
+    emit statusMessage(QStringLiteral("请先选择一条记录"));
+    return;
+  }
+  const QString number = model()->displayText(0, row);
+  const std::vector<ot::PageCell> cells = ot::Referrers(state_, page_, row);
+  if (cells.empty()) {
+    emit statusMessage(QStringLiteral("打开的表格中没有指向编号为 %1 的记录的单元格").arg(number));
+    return;
+  }
+  emit referrersFound(number, row, cells);
 }
 
 void TablePage::revealCell(int col, int row) {

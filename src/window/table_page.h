@@ -253,6 +253,8 @@ class TablePage : public Page {
   void companionRequested();
   // The compare started or ended, or the number of cells that differ may have changed.
   void compareChanged();
+  // The cells of the open tables that name record ROW of this page (NUMBER its column 0).
+  void referrersFound(const QString& number, int row, const std::vector<ot::PageCell>& cells);
   // A reference was followed from cell FROM of this page to the record at TO.
   void referenceFollowed(const ot::PageCell& from, const ot::PageCell& to);
   // "全部查找" found CELLS (row by row as shown), which TITLE names.
@@ -264,6 +266,8 @@ class TablePage : public Page {
   void goToRow();
   // The record cell (col, row) names, followed; or the status bar says why not.
   void followReference(int col, int row);
+  // Shift+F12 on the current record: referrersFound, or the status bar says there are none.
+  void findReferrers();
   // Replace and replace all with the find bar's texts, once the page may be edited and the
   // replacement fits code page 936.
   void replaceFrom(const FindRequest& request, bool all);

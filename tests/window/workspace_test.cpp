@@ -8,9 +8,11 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QItemSelectionModel>
+#include <QTableWidget>
 #include <QStatusBar>
 
 #include "formats/formats.h"
+#include "frame/references.h"
 #include "frame/commands.h"
 #include "frame/cp936.h"
 #include "support/client_folder.h"
@@ -298,6 +300,86 @@ TEST(WindowReferences, GoToTheRecordNamedAndBackAndForward) {
   // The filter was set aside, the sort kept.
   EXPECT_TRUE(gates->filterRow()->text(0).isEmpty());
   EXPECT_EQ(gates->model()->sort().Order, ot::SortOrder::Descending);
+}
+
+// Shift+F12 on a record lists every cell of the open tables that names it; a click on one
+// shows it on its own page, and Alt+Left comes back.
+TEST(WindowReferences, ShiftF12ListsTheCellsNamingARecord) {
+  constexpr int kGateNo = 6;      // the move requests' "Gate编号"
+  constexpr int kTargetGate = 7;  // the gates' "目标门号"
+  ottest::TempDir dir;
+  Window w;
+  ottest::TableImage moves = ottest::CleanTable(ottest::LayoutWithRecords(ot::kMovereqPage, 36), 2);
+  ottest::SetGateNumber(moves, 2, 7);  // rows 3 and 6: gate 7
+  ottest::SetGateNumber(moves, 5, 7);
+  ottest::WriteFile(dir.File("Movereq.bmd"), moves.Stored());
+  ottest::WriteFile(dir.File("Gate.bmd"),
+                    ottest::CleanTable(ottest::LayoutWithRecords(ot::kGatePage, 100), 3).Stored());
+  w.form.openFile(QString::fromStdString(dir.File("Movereq.bmd")));
+  w.form.openFile(QString::fromStdString(dir.File("Gate.bmd")));
+  TablePage* gates = w.PageAt(ot::kGatePage);
+  const ot::StringGrid& gateGrid = gates->model()->grid();
+  gates->pushChanges({{kTargetGate, 2, std::string(gateGrid.Cells(kTargetGate, 2)), "7"}}, U("测试"));
+  // The cells naming gate NUMBER, found by reading both grids' reference columns.
+  auto naming = [&](const std::string& number) {
+    std::vector<ot::PageCell> cells;
+    for (auto [page, col] : {std::pair{ot::kMovereqPage, kGateNo}, std::pair{ot::kGatePage, kTargetGate}}) {
+      const ot::StringGrid& g = w.PageAt(page)->model()->grid();
+      for (int r = 1; r < g.RowCount(); ++r)
+        if (g.Cells(col, r) == number) cells.push_back({page, col, r});
+    }
+    std::sort(cells.begin(), cells.end());
+    return cells;
+  };
+  // A gate that nothing names.
+  int unnamed = 100;
+  while (unnamed > 1 && !naming(std::string(gateGrid.Cells(0, unnamed))).empty()) --unnamed;
+  struct Case {
+    int page;
+    int row;
+    QString status;  // when nothing names the record
+  } cases[] = {
+      {ot::kGatePage, 8, {}},
+      {ot::kGatePage, unnamed,
+       U("打开的表格中没有指向编号为 %1 的记录的单元格").arg(QString::fromStdString(std::string(gateGrid.Cells(0, unnamed))))},
+      // Nothing names a move request.
+      {ot::kMovereqPage, 3,
+       U("打开的表格中没有指向编号为 %1 的记录的单元格")
+           .arg(QString::fromStdString(std::string(w.PageAt(ot::kMovereqPage)->model()->grid().Cells(0, 3))))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    TablePage* page = w.PageAt(c.page);
+    w.ShowPage(c.page);
+    page->showCell(1, c.row);
+    w.form.statusBar()->clearMessage();
+    w.Find<QAction>("FindReferrers1")->trigger();
+    if (!c.status.isEmpty()) {
+      EXPECT_EQ(w.StatusMessage(), c.status);
+      continue;
+    }
+    const std::vector<ot::PageCell> expected = naming(std::string(page->model()->grid().Cells(0, c.row)));
+    ASSERT_GE(expected.size(), 3u);  // two move requests and a gate at least
+    auto* list = w.Find<QTableWidget>("ReferrerList");
+    ASSERT_EQ(list->rowCount(), static_cast<int>(expected.size()));
+    std::vector<ot::PageCell> reached;
+    for (int i = 0; i < list->rowCount(); ++i) {
+      // Each row names its table; a click shows its cell on that page.
+      const QString table = list->item(i, 0)->text();
+      EXPECT_TRUE(table == U("Movereq.bmd") || table == U("Gate.bmd")) << table.toStdString();
+      list->cellClicked(i, 1);
+      QCoreApplication::processEvents();
+      const int at = w.pages()->currentIndex();
+      reached.push_back({at, w.PageAt(at)->currentCell().Col, w.PageAt(at)->currentCell().Row});
+      EXPECT_EQ(table, at == ot::kGatePage ? U("Gate.bmd") : U("Movereq.bmd"));
+    }
+    std::sort(reached.begin(), reached.end());
+    EXPECT_EQ(reached, expected);
+    // Back goes to where the last click left from: the cell shown before it.
+    w.Find<QAction>("Back1")->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w.Find<QAction>("Forward1")->isEnabled());
+  }
 }
 
 }  // namespace
