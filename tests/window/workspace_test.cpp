@@ -200,29 +200,36 @@ TEST(WindowReferences, TooltipsAndMarksFollowTheGateTableOpen) {
   EXPECT_EQ(tip(10), gateLine(8));
 }
 
-// F12 and Ctrl+click follow a gate number to its record, on its own page, setting aside a
-// filter that hides it; Back and Forward (Alt+Left, Alt+Right) walk the places followed.
-TEST(WindowReferences, GoToTheRecordNamedAndBackAndForward) {
-  constexpr int kGateNo = 6;     // the move requests' "Gate编号"
-  constexpr int kTargetGate = 7;  // the gates' "目标门号"
+// A move request table whose records name the gates given, and a gate table of 100 records
+// (gate N in row N + 1), written to a folder; a window over them.
+struct GateReferences : ::testing::Test {
+  static constexpr int kGateNo = 6;      // the move requests' "Gate编号"
+  static constexpr int kTargetGate = 7;  // the gates' "目标门号"
   ottest::TempDir dir;
   Window w;
-  ottest::TableImage moves = ottest::CleanTable(ottest::LayoutWithRecords(ot::kMovereqPage, 36), 2);
-  ottest::SetGateNumber(moves, 2, 7);    // row 3: gate 7, row 8 of the gate table
-  ottest::SetGateNumber(moves, 4, 150);  // row 5: no such gate
-  ottest::WriteFile(dir.File("Movereq.bmd"), moves.Stored());
-  ottest::WriteFile(dir.File("Gate.bmd"),
-                    ottest::CleanTable(ottest::LayoutWithRecords(ot::kGatePage, 100), 3).Stored());
+  void Write(const std::vector<std::pair<size_t, int64_t>>& gateOfRecord) {
+    ottest::TableImage moves = ottest::CleanTable(ottest::LayoutWithRecords(ot::kMovereqPage, 36), 2);
+    for (const auto& [record, gate] : gateOfRecord) ottest::SetGateNumber(moves, record, gate);
+    ottest::WriteFile(dir.File("Movereq.bmd"), moves.Stored());
+    ottest::WriteFile(dir.File("Gate.bmd"),
+                      ottest::CleanTable(ottest::LayoutWithRecords(ot::kGatePage, 100), 3).Stored());
+  }
+};
+
+// F12 and Ctrl+click follow a gate number to its record, on its own page, setting aside a
+// filter that hides it; Back and Forward (Alt+Left, Alt+Right) walk the places followed.
+TEST_F(GateReferences, GoToTheRecordNamedAndBackAndForward) {
+  Write({{2, 7}, {4, 150}});  // row 3: gate 7 (row 8 of the gates); row 5: no such gate
   w.form.openFile(QString::fromStdString(dir.File("Movereq.bmd")));
   TablePage* moveq = w.PageAt(ot::kMovereqPage);
   TablePage* gates = w.PageAt(ot::kGatePage);
   auto at = [&](TablePage* page, int col, int row) {
-    return [&w, page, col, row] {
+    return [this, page, col, row] {
       w.ShowPage(page->index());
       page->showCell(col, row);
     };
   };
-  auto trigger = [&](const char* action) { return [&w, action] { w.Find<QAction>(action)->trigger(); }; };
+  auto trigger = [&](const char* action) { return [this, action] { w.Find<QAction>(action)->trigger(); }; };
   auto then = [](std::function<void()> a, std::function<void()> b) {
     return [a, b] {
       a();
@@ -230,7 +237,7 @@ TEST(WindowReferences, GoToTheRecordNamedAndBackAndForward) {
     };
   };
   auto ctrlClick = [&](TablePage* page, int col, int row) {
-    return [&w, page, col, row] {
+    return [this, page, col, row] {
       w.ShowPage(page->index());
       GridView* view = page->view();
       const QPoint point = view->cellRect(col, row).center();
@@ -239,7 +246,7 @@ TEST(WindowReferences, GoToTheRecordNamedAndBackAndForward) {
     };
   };
   auto key = [&](Qt::Key k) {
-    return [&w, k] {
+    return [this, k] {
       w.form.activateWindow();
       QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w.form, k, Qt::AltModifier);
     };
@@ -304,17 +311,8 @@ TEST(WindowReferences, GoToTheRecordNamedAndBackAndForward) {
 
 // Shift+F12 on a record lists every cell of the open tables that names it; a click on one
 // shows it on its own page, and Alt+Left comes back.
-TEST(WindowReferences, ShiftF12ListsTheCellsNamingARecord) {
-  constexpr int kGateNo = 6;      // the move requests' "Gate编号"
-  constexpr int kTargetGate = 7;  // the gates' "目标门号"
-  ottest::TempDir dir;
-  Window w;
-  ottest::TableImage moves = ottest::CleanTable(ottest::LayoutWithRecords(ot::kMovereqPage, 36), 2);
-  ottest::SetGateNumber(moves, 2, 7);  // rows 3 and 6: gate 7
-  ottest::SetGateNumber(moves, 5, 7);
-  ottest::WriteFile(dir.File("Movereq.bmd"), moves.Stored());
-  ottest::WriteFile(dir.File("Gate.bmd"),
-                    ottest::CleanTable(ottest::LayoutWithRecords(ot::kGatePage, 100), 3).Stored());
+TEST_F(GateReferences, ShiftF12ListsTheCellsNamingARecord) {
+  Write({{2, 7}, {5, 7}});  // rows 3 and 6: gate 7
   w.form.openFile(QString::fromStdString(dir.File("Movereq.bmd")));
   w.form.openFile(QString::fromStdString(dir.File("Gate.bmd")));
   TablePage* gates = w.PageAt(ot::kGatePage);
