@@ -118,7 +118,10 @@ TMainForm::TMainForm(QWidget* parent)
   recordDock_->setWidget(recordPanel_);
   addDockWidget(Qt::BottomDockWidgetArea, recordDock_);
   recordDock_->hide();
-  connect(recordDock_, &QDockWidget::visibilityChanged, this, [this] { updateRecordView(); });
+  connect(recordDock_, &QDockWidget::visibilityChanged, this, [this](bool shown) {
+    updateRecordView();
+    if (shown) shareDockRoom();
+  });
   QAction* recordAction = recordDock_->toggleViewAction();
   recordAction->setObjectName(QStringLiteral("RecordView1"));
   recordAction->setText(QStringLiteral("Record Inspector"));
@@ -998,6 +1001,17 @@ void TMainForm::showReferrers(int page, const QString& number, const std::vector
   showStatusMessage(title);
 }
 
+void TMainForm::shareDockRoom() {
+  if (!recordDock_ || !compareDock_ || !recordDock_->isVisible() || !compareDock_->isVisible()) return;
+  const Qt::DockWidgetArea area = dockWidgetArea(recordDock_);
+  if (recordDock_->isFloating() || compareDock_->isFloating() || dockWidgetArea(compareDock_) != area ||
+      tabifiedDockWidgets(recordDock_).contains(compareDock_))
+    return;
+  const bool across = area == Qt::BottomDockWidgetArea || area == Qt::TopDockWidgetArea;
+  const int half = (across ? width() : height()) / 2;
+  resizeDocks({recordDock_, compareDock_}, {half, half}, across ? Qt::Horizontal : Qt::Vertical);
+}
+
 void TMainForm::updateCompareDock() {
   TablePage* page = activePage();
   const bool comparing = page && page->compare().other();
@@ -1030,6 +1044,9 @@ void TMainForm::updateCompareDock() {
                                      QStringLiteral("本文件"), QStringLiteral("对方文件")},
                                     this, buttons);
     addDockWidget(Qt::BottomDockWidgetArea, compareDock_);
+    connect(compareDock_, &QDockWidget::visibilityChanged, this, [this](bool shown) {
+      if (shown) shareDockRoom();
+    });
     connect(compareDock_, &CellListDock::cellChosen, this, [this](int, int col, int row) {
       if (TablePage* target = activePage()) target->goToCell(col, row);
     });

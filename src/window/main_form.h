@@ -158,6 +158,9 @@ class TMainForm : public QMainWindow {
   void updateHistoryActions();
   // What the client folder commands act through (workspace.h).
   Workspace workspace();
+  // The record inspector and the compare dock, side by side, take half the room each: the one
+  // shown second would otherwise get no more than its minimum width.
+  void shareDockRoom();
 
   ot::TEditorState state_{ot::AllFormats()};
   std::unique_ptr<QtUserPort> qtPort_;

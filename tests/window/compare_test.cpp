@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDockWidget>
 #include <QLabel>
 #include <QMenu>
 #include <QTableWidget>
@@ -172,6 +173,35 @@ TEST_F(CompareWindow, ShortcutsAndCaptions) {
     EXPECT_TRUE(w.Find<QMenu>("File1")->actions().contains(item)) << i.name;
     EXPECT_EQ(item->text(), U(i.caption));
     EXPECT_EQ(item->shortcut(), QKeySequence(QString::fromLatin1(i.key)));
+  }
+}
+
+// The record inspector and the compare dock share the bottom of the window, whichever was
+// opened first: neither is squeezed to its minimum width.
+TEST_F(CompareWindow, TheInspectorAndTheCompareDockShareTheRoom) {
+  std::string other = Gates();
+  other[4 * 9 + 1] = 77;
+  Open(WriteScrambled(dir, "Gate.bmd", Gates()));
+  const std::string theirs = WriteScrambled(dir, "Other.bmd", other);
+  w.form.resize(1200, 800);
+  QAction* inspector = w.Find<QAction>("RecordView1");
+  for (const bool inspectorFirst : {false, true}) {
+    SCOPED_TRACE(inspectorFirst ? "inspector first" : "compare first");
+    if (inspectorFirst) inspector->trigger();
+    CompareWith(theirs);
+    if (!inspectorFirst) inspector->trigger();
+    QCoreApplication::processEvents();
+    auto* record = w.Find<QDockWidget>("RecordDock");
+    auto* compare = w.Find<QDockWidget>("CompareDock");
+    ASSERT_TRUE(record->isVisible());
+    ASSERT_TRUE(compare->isVisible());
+    EXPECT_GE(record->width(), w.form.width() * 2 / 5);
+    EXPECT_GE(compare->width(), w.form.width() * 2 / 5);
+    w.Find<QAction>("EndCompare1")->trigger();
+    inspector->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(record->isVisible());
+    EXPECT_FALSE(compare->isVisible());
   }
 }
 
