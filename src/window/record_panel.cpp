@@ -24,8 +24,8 @@ namespace {
 
 // Bytes outside the records are listed this many to a line at most, the rest counted.
 constexpr size_t kOutsideShown = 32;
-// The widest the column of stored bytes opens (some 24 bytes).
-constexpr int kBytesShown = 400;
+// The widest a column of values or stored bytes opens (some 24 bytes).
+constexpr int kWidest = 400;
 const QColor kChanged(0xff, 0xcc, 0x80);
 const QColor kRefused(0xff, 0xd6, 0xd6);
 const QColor kHighlight(0xa8, 0xd0, 0xff);
@@ -114,10 +114,15 @@ RecordPanel::RecordPanel(QWidget* parent) : QWidget(parent) {
   caption_ = Named(new QLabel(this), "RecordCaption");
   layout->addWidget(caption_);
   fields_ = Named(new QTableWidget(0, kColumns, this), "RecordFieldTable");
-  fields_->setHorizontalHeaderLabels({QStringLiteral("栏"), QStringLiteral("偏移"),
-                                      QStringLiteral("宽度"), QStringLiteral("存储的字节"),
-                                      QStringLiteral("现在保存为"), QStringLiteral("状态"),
-                                      QStringLiteral("对方文件")});
+  QStringList titles(kColumns);
+  titles[kTitle] = QStringLiteral("栏");
+  titles[kValue] = QStringLiteral("现在保存为");
+  titles[kOther] = QStringLiteral("对方文件");
+  titles[kState] = QStringLiteral("状态");
+  titles[kOffset] = QStringLiteral("偏移");
+  titles[kWidth] = QStringLiteral("宽度");
+  titles[kBytes] = QStringLiteral("存储的字节");
+  fields_->setHorizontalHeaderLabels(titles);
   fields_->verticalHeader()->hide();
   fields_->verticalHeader()->setDefaultSectionSize(fields_->fontMetrics().height() + 4);
   fields_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -200,8 +205,14 @@ void RecordPanel::showRecord(const InspectedRecord& shown, const QString& append
   fields_->setRowCount(static_cast<int>(lines.size()));
   for (int r = 0; r < static_cast<int>(lines.size()); ++r) {
     const FieldLine& line = lines[static_cast<size_t>(r)];
-    const QString texts[kColumns] = {line.title, line.offset, line.width, line.bytes,
-                                     line.value, line.state,  line.other};
+    QString texts[kColumns];
+    texts[kTitle] = line.title;
+    texts[kValue] = line.value;
+    texts[kOther] = line.other;
+    texts[kState] = line.state;
+    texts[kOffset] = line.offset;
+    texts[kWidth] = line.width;
+    texts[kBytes] = line.bytes;
     for (int c = 0; c < kColumns; ++c) {
       auto* item = new QTableWidgetItem(texts[c]);
       item->setToolTip(c == kTitle ? line.tip : texts[c]);
@@ -215,8 +226,8 @@ void RecordPanel::showRecord(const InspectedRecord& shown, const QString& append
   }
   fields_->setColumnHidden(kOther, compared.grid == nullptr);
   fields_->resizeColumnsToContents();
-  // A long field's bytes show in part (the whole as tooltip), the value beside them.
-  fields_->setColumnWidth(kBytes, std::min(fields_->columnWidth(kBytes), kBytesShown));
+  // A long text or a long field's bytes show in part (the whole as tooltip).
+  for (int c : {kValue, kOther, kBytes}) fields_->setColumnWidth(c, std::min(fields_->columnWidth(c), kWidest));
   if (current.Col >= 1 && current.Col <= static_cast<int>(fields.size())) {
     fields_->selectRow(current.Col - 1);
     fields_->scrollToItem(fields_->item(current.Col - 1, kTitle));

@@ -51,8 +51,8 @@ class RecordPanel : public QWidget {
   QString hexText() const;
   QTableWidget* fieldTable() const { return fields_; }
 
-  // The columns of the field table.
-  enum Column { kTitle, kOffset, kWidth, kBytes, kValue, kState, kOther, kColumns };
+  // The columns of the field table: the values first, the stored bytes (the widest) last.
+  enum Column { kTitle, kValue, kOther, kState, kOffset, kWidth, kBytes, kColumns };
 
  private:
   QLabel* caption_;
