@@ -107,8 +107,8 @@ TEST_F(Cli, ApplyStoresEditsByTheConversion) {
   // The two values stored other than typed are named; the others ($10, 0x11, " 5") are
   // stored as the values typed.
   EXPECT_EQ(r.err,
-            "ot-table: row 1, column 1 (标记): '300' is stored as '44'\n"
-            "ot-table: row 1, column 2 (地图号): '-1' is stored as '255'\n"
+            "ot-table: record 0, column 1 (标记), row 2 of the grid text: '300' is stored as '44'\n"
+            "ot-table: record 0, column 2 (地图号), row 2 of the grid text: '-1' is stored as '255'\n"
             "ot-table: changed 5 cells in 1 record\n");
 }
 
@@ -124,7 +124,7 @@ TEST_F(Cli, ApplySaysWhatChangedDryRunWritesNothingStrictRefuses) {
   // 337 is stored as 81, the value there: no change.
   const std::string wrapped = replaced(edited, "\r\n9,81,", "\r\n9,337,");
   const std::string out = dir.File("out.bmd");
-  const std::string stored = "ot-table: row 10, column 1 (标记): '337' is stored as '81'\n";
+  const std::string stored = "ot-table: record 9, column 1 (标记), row 11 of the grid text: '337' is stored as '81'\n";
   struct Case {
     const char* name;
     std::vector<std::string> options;
@@ -183,14 +183,14 @@ TEST_F(Cli, ApplyNamesValuesStoredOtherThanTyped) {
   } cases[] = {
       {"none", 0, false, 0, 1, "ot-table: changed 0 cells in 0 records\n"},
       {"one", 1, false, 0, 2,
-       "ot-table: row 1, column 1 (标记): '257' is stored as '1'\n"
+       "ot-table: record 0, column 1 (标记), row 2 of the grid text: '257' is stored as '1'\n"
        "ot-table: changed 1 cell in 1 record\n"},
       {"twenty", 20, false, 0, 21,
-       "ot-table: row 20, column 1 (标记): '276' is stored as '20'\n"
+       "ot-table: record 19, column 1 (标记), row 21 of the grid text: '276' is stored as '20'\n"
        "ot-table: changed 20 cells in 20 records\n"},
       {"twenty-five", 25, false, 0, 22,
        "ot-table: and 5 more\not-table: changed 25 cells in 25 records\n"},
-      {"refused", 25, true, 1, 1, "(row 100, column 9)\n"},
+      {"refused", 25, true, 1, 1, "(record 99, column 9 (等级限制), row 101 of the grid text)\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -217,7 +217,7 @@ TEST_F(Cli, ApplyRefusalsLeaveTheOutputAsItWas) {
     std::string grid;
     std::string words;
   } cases[] = {
-      {bad, "'abc' is not a valid integer value. (row 1, column 1)"},
+      {bad, "'abc' is not a valid integer value. (record 0, column 1 (标记), row 2 of the grid text)"},
       {shortGrid, "99 data rows; this table has 100 records"},
       {"a,\"b\n", "unbalanced quotes"},
   };
@@ -801,7 +801,8 @@ TEST_F(Cli, DialogNumbersAreSigned32BitAndABadOneWritesNothing) {
   ottest::WriteFile(dir.File("out.bmd"), "previous");
   auto r = RunCli({"apply", path, "-", "-o", dir.File("out.bmd")}, bad);
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("'2147483648' is not a valid integer value. (row 3, column 2)"),
+  EXPECT_NE(r.err.find("'2147483648' is not a valid integer value. (record 2, column 2 (子文本数量), "
+                         "row 4 of the grid text)"),
             std::string::npos)
       << r.err;
   EXPECT_EQ(ottest::ReadFile(dir.File("out.bmd")), "previous");
@@ -819,7 +820,7 @@ TEST_F(Cli, CellsThatAreNotCodePage936PassRawOnly) {
   ottest::WriteFile(path, stored);
   auto utf8 = RunCli({"dump", path, "-o", dir.File("grid.csv")});
   EXPECT_EQ(utf8.status, 1);
-  EXPECT_NE(utf8.err.find("row 6, column 1"), std::string::npos) << utf8.err;
+  EXPECT_NE(utf8.err.find("record 5, column 1 (文本内容     支持版本:97->1.X): not valid code page 936 text"), std::string::npos) << utf8.err;
   EXPECT_FALSE(ottest::FileExists(dir.File("grid.csv")));
   auto raw = RunCli({"dump", path, "--encoding", "gbk", "-o", dir.File("grid.csv")});
   ASSERT_EQ(raw.status, 0) << raw.err;
@@ -907,7 +908,7 @@ TEST(CliTables, NameThatIsNotCodePage936SurvivesARawDumpOnly) {
   const std::string path = WriteTable(dir, skill, plain);
   auto utf8 = RunCli({"dump", path});
   EXPECT_EQ(utf8.status, 1);
-  EXPECT_NE(utf8.err.find("row 3, column 1"), std::string::npos) << utf8.err;
+  EXPECT_NE(utf8.err.find("record 2, column 1 (魔法名称): not valid code page 936 text"), std::string::npos) << utf8.err;
   EXPECT_EQ(utf8.out, "");
 
   auto raw = RunCli({"dump", path, "--encoding", "gbk"});
@@ -993,7 +994,8 @@ TEST(CliTables, BadItemCellIsRefusedWithItsPositionAndNothingWritten) {
   ottest::WriteFile(out, "previous");
   auto r = RunCli({"apply", path, "-", "-o", out}, grid);
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("'abc' is not a valid integer value. (row 8192, column 10)"),
+  EXPECT_NE(r.err.find("'abc' is not a valid integer value. (record 511, column 10 (防御率), row 8193 of "
+                         "the grid text)"),
             std::string::npos)
       << r.err;
   EXPECT_EQ(ottest::ReadFile(out), "previous");
@@ -1088,7 +1090,7 @@ TEST_F(MessageCli, RefusalsExitWithTheReasonAndLeaveTheOutput) {
     std::string words;
   } cases[] = {
       {{"apply", wtf, "-", "-o", out}, "编号,信息序号,信息类型,信息长度,信息内容\n1,1,1,1,ok\n2,abc,1,1,x\n",
-       "'abc' is not a valid integer value. (row 2, column 1)"},
+       "'abc' is not a valid integer value. (record 2, column 1 (信息序号), row 3 of the grid text)"},
       {{"apply", wtf, "-", "-o", out}, "编号,信息序号,信息类型,信息长度,信息内容\n1,1,1,1,ok\n2,1,1,1," + std::string(256, 'x') + "\n",
        "第2行的信息内容有256字节"},
       {{"apply", wtf, "-", "-o", out}, "编号,信息序号,信息类型,信息长度,信息内容\n", "至少要有一条信息"},

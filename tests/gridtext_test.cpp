@@ -57,13 +57,14 @@ TEST(GridText, CellsTextWritesTheListedRowsAndColumnsStraightFromTheGrid) {
     EXPECT_EQ(ot::WriteCellsText(g, rows, 1, 4, format, GridEncoding::Utf8),
               ot::WriteRowsText(expected, format, GridEncoding::Utf8));
   EXPECT_EQ(ot::WriteCellsText(g, rows, 2, 1, GridFormat::Tsv, GridEncoding::Gbk), "\n\n\n\n");
-  // A cell that cannot be written is named by its place in the text written.
+  // A cell that cannot be written is named by its place in the text written, its row counted
+  // from 1.
   g.Cells(2, 3) = "\xFF\xFF";
   try {
     ot::WriteCellsText(g, rows, 1, 4, GridFormat::Tsv, GridEncoding::Utf8);
     ADD_FAILURE() << "a cell that is not code page 936 was written as UTF-8";
   } catch (const ot::DataError& e) {
-    EXPECT_NE(std::string(e.what()).find("row 2, column 1"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("row 3 of the grid text, column 1"), std::string::npos) << e.what();
   }
 }
 
@@ -189,7 +190,7 @@ TEST(GridText, WriteRefusesWhatTheFormatCannotHold) {
     ot::WriteGridText(g, GridFormat::Csv, GridEncoding::Utf8);
     ADD_FAILURE();
   } catch (const ot::DataError& e) {
-    EXPECT_NE(std::string(e.what()).find("row 1, column 1"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("row 2 of the grid text, column 1"), std::string::npos) << e.what();
   }
   EXPECT_EQ(ot::WriteGridText(g, GridFormat::Csv, GridEncoding::Gbk), ",\r\n,\xFF\xFF\r\n");
 }
@@ -292,13 +293,13 @@ TEST(GridText, ApplyStopsAtTheFirstRowOrColumnPastTheShape) {
       {"a blank line too many", ot::kGatePage, GateText(100, "\n" + unread),
        "more than 100 data rows"},
       {"a column too many in the title", ot::kGatePage, TitleLine(ot::kGatePage) + "," + unread,
-       "row 0 of the grid text has more than 10 columns"},
+       "row 1 of the grid text has more than 10 columns"},
       {"a column too many further down", ot::kMessagePage, TitleLine(ot::kMessagePage) + "\n1,2,3,4,5,6" + unread,
-       "row 1 of the grid text has more than 5 columns"},
+       "row 2 of the grid text has more than 5 columns"},
       {"a row of too few columns", ot::kMessagePage, TitleLine(ot::kMessagePage) + "\n1,2\n" + unread,
-       "row 1 of the grid text has 2 columns; the grid has 5"},
+       "row 2 of the grid text has 2 columns; the grid has 5"},
       {"bare line feeds", ot::kGatePage, std::string(100000, '\n') + unread,
-       "row 0 of the grid text has 1 columns"},
+       "row 1 of the grid text has 1 columns"},
       {"commas", ot::kMessagePage, std::string(100000, ',') + unread, "more than 5 columns"},
   };
   for (const auto& c : cases) {

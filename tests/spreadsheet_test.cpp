@@ -150,10 +150,10 @@ wb.save(sys.argv[1])
     const char* kind;
     std::string words;
   } cases[] = {
-      {"number", "the cell B4 (row 3, column 1) holds the number 5 in a text column"},
-      {"fraction", "the cell B4 (row 3, column 1) holds the number 2.5 in a text column"},
-      {"bool", "the cell B4 (row 3, column 1) holds a true/false value"},
-      {"date", "the cell B4 (row 3, column 1) holds the number"},
+      {"number", "record 2, column 1 (文本内容     支持版本:97->1.X), cell B4 of the workbook: the cell holds the number 5 in a text column"},
+      {"fraction", "record 2, column 1 (文本内容     支持版本:97->1.X), cell B4 of the workbook: the cell holds the number 2.5 in a text column"},
+      {"bool", "record 2, column 1 (文本内容     支持版本:97->1.X), cell B4 of the workbook: the cell holds a true/false value"},
+      {"date", "record 2, column 1 (文本内容     支持版本:97->1.X), cell B4 of the workbook: the cell holds the number"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kind);
@@ -177,8 +177,8 @@ wb.save(sys.argv[1])
   ASSERT_EQ(ottest::RunPython(kFraction, {dir.File("gate.xlsx")}).status, 0);
   auto fraction = RunCli({"apply", gate, dir.File("gate.xlsx"), "-o", dir.File("out.bmd")});
   EXPECT_EQ(fraction.status, 1);
-  EXPECT_NE(fraction.err.find("the cell D3 (row 2, column 3) holds the number 7.25, which is not a "
-                              "whole number"),
+  EXPECT_NE(fraction.err.find("record 1, column 3 (范围坐标X1), cell D3 of the workbook: the cell holds the "
+                              "number 7.25, which is not a whole number"),
             std::string::npos)
       << fraction.err;
   ottest::WriteFile(dir.File("bad.xlsx"), "not a zip");

@@ -227,19 +227,27 @@ TEST_F(StoredValues, RefusedNumbersAreCountedFirstWhereSaveStops) {
   EXPECT_EQ(ot::FindRefusedNumbers(state, ot::kMessagePage).Count, 1u);
 }
 
-TEST(DescribeStoredDifferently, OneLineEachThenHowManyMore) {
+// Each value is named as diff names a cell, by the record column 0 shows (the gate table
+// numbers its records from 0: row 1 is record 0), and by the row or cell of the grid text or
+// workbook it came from, which counts the title row as row 1.
+TEST_F(StoredValues, DescribedByRecordColumnAndTheirPlaceInTheGrid) {
+  Open("Gate.bmd", ottest::Scramble(std::string(900, '\x05'), 0, 900, 9));
   std::vector<ot::StoredDifferently> values;
   for (int i = 1; i <= 23; ++i) values.push_back({2, i, "300", "44", "地图号"});
   values[1].Typed = "a\nb\x01";
   values[1].Stored = Gbk("名字");
-  const std::vector<std::string> lines = ot::DescribeStoredDifferently(values);
+  const std::vector<std::string> lines = ot::DescribeStoredDifferently(state, ot::kGatePage, values);
   ASSERT_EQ(lines.size(), 21u);
-  EXPECT_EQ(lines[0], "row 1, column 2 (地图号): '300' is stored as '44'");
-  EXPECT_EQ(lines[1], "row 2, column 2 (地图号): 'a\\nb\\x01' is stored as '名字'");
-  EXPECT_EQ(lines[19], "row 20, column 2 (地图号): '300' is stored as '44'");
+  EXPECT_EQ(lines[0], "record 0, column 2 (地图号): '300' is stored as '44'");
+  EXPECT_EQ(lines[1], "record 1, column 2 (地图号): 'a\\nb\\x01' is stored as '名字'");
+  EXPECT_EQ(lines[19], "record 19, column 2 (地图号): '300' is stored as '44'");
   EXPECT_EQ(lines[20], "and 3 more");
-  EXPECT_EQ(ot::DescribeStoredDifferently(values, 23).size(), 23u);
-  EXPECT_TRUE(ot::DescribeStoredDifferently({}).empty());
+  EXPECT_EQ(ot::DescribeStoredDifferently(state, ot::kGatePage, values, ot::CellSource::GridText)[0],
+            "record 0, column 2 (地图号), row 2 of the grid text: '300' is stored as '44'");
+  EXPECT_EQ(ot::DescribeStoredDifferently(state, ot::kGatePage, values, ot::CellSource::Workbook)[4],
+            "record 4, column 2 (地图号), cell C6 of the workbook: '300' is stored as '44'");
+  EXPECT_EQ(ot::DescribeStoredDifferently(state, ot::kGatePage, values, ot::CellSource::Table, 23).size(), 23u);
+  EXPECT_TRUE(ot::DescribeStoredDifferently(state, ot::kGatePage, {}).empty());
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "formats/formats.h"
+#include "frame/cell_place.h"
 #include "frame/client_folder.h"
 #include "frame/commands.h"
 #include "frame/cp936.h"
@@ -378,11 +379,10 @@ int Dump(TEditorState& state, const Options& o) {
   CheckNotInput(o.out, o.positional[0], "the grid text");
   if (!OpenTable(state, o.positional[0])) return kRefused;
   const int page = state.ActivePageIndex;
-  const StringGrid* grid = state.GridOfPage(page);
   if (o.workbook)
-    WriteOutput(o.out, WriteGridWorkbook(*grid, NumberColumnsOfPage(state, page)));
+    WriteOutput(o.out, WriteGridWorkbook(state, page));
   else
-    WriteOutput(o.out, WriteGridText(*grid, o.format, o.encoding));
+    WriteOutput(o.out, WriteGridText(state, page, o.format, o.encoding));
   return kDone;
 }
 
@@ -974,6 +974,12 @@ class KeepingPort : public CommandLinePort {
   void WriteChosenFile(const std::string&, std::string_view bytes) override { Kept = bytes; }
 };
 
+// Where the cells of the page came from that a message about one of them names: apply's GRID.
+CellSource SourceOf(const Options& o) {
+  if (o.command != "apply") return CellSource::Table;
+  return o.workbook ? CellSource::Workbook : CellSource::GridText;
+}
+
 // The largest workbook apply reads: that of the largest table is a few megabytes.
 constexpr size_t kMaxWorkbook = 512u << 20;
 
@@ -995,7 +1001,7 @@ int Apply(TEditorState& state, const Options& o) {
       if (bytes.size() > kMaxWorkbook)
         throw DataError(QuoteFileName(o.positional[1]) + " is larger than a workbook of any table");
     }
-    ApplyGridRows(state, page, ReadGridWorkbook(bytes, NumberColumnsOfPage(state, page)));
+    ApplyGridRows(state, page, ReadGridWorkbook(bytes, state, page));
   } else {
     GridInput input(o.positional[1]);
     ApplyGridText(state, page, [&input](char* data, size_t size) { return input.Read(data, size); },
@@ -1004,8 +1010,8 @@ int Apply(TEditorState& state, const Options& o) {
   // Values stored other than typed are named once the save has converted every cell (a
   // refused save names none), or as the reason --strict refuses.
   const auto stored = FindStoredDifferently(state, page);
-  auto nameStored = [&stored] {
-    for (const std::string& line : DescribeStoredDifferently(stored)) Say(line);
+  auto nameStored = [&] {
+    for (const std::string& line : DescribeStoredDifferently(state, page, stored, SourceOf(o))) Say(line);
   };
   if (o.strict && !stored.empty()) {
     nameStored();
@@ -1053,15 +1059,19 @@ int Run(const Options& o) {
     }
   }
   const int refused = o.dryRun ? kTrouble : kRefused;  // as Apply says
+  std::optional<TEditorState> state;
   try {
-    TEditorState state{AllFormats()};
-    if (o.command == "apply") return Apply(state, o);
-    if (o.command == "info") return Info(state, o.positional[0], o.fields);
-    if (o.command == "dump") return Dump(state, o);
-    if (o.command == "export") return Export(state, o);
+    state.emplace(AllFormats());
+    if (o.command == "apply") return Apply(*state, o);
+    if (o.command == "info") return Info(*state, o.positional[0], o.fields);
+    if (o.command == "dump") return Dump(*state, o);
+    if (o.command == "export") return Export(*state, o);
   } catch (const ConversionError& e) {
     std::string text = std::string(e.what()) + ".";
-    if (e.Row >= 0) text += " (row " + std::to_string(e.Row) + ", column " + std::to_string(e.Col) + ")";
+    if (e.Row >= 0 && state) {
+      const int page = e.Page >= 0 ? e.Page : state->ActivePageIndex;
+      text += " (" + CellPlace(*state, page, e.Col, e.Row, SourceOf(o)) + ")";
+    }
     Say(text);
     return refused;
   } catch (const OtError& e) {

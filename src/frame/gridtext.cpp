@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "frame/cell_place.h"
 #include "frame/commands.h"
 #include "frame/cp936.h"
 #include "frame/editor_state.h"
@@ -13,12 +14,13 @@
 namespace ot {
 namespace {
 
-std::string Where(size_t row, size_t col) {
-  return "row " + std::to_string(row) + ", column " + std::to_string(col);
+// A cell of text written without a page: by its row in that text, counted from 1.
+std::string InText(int col, int row) {
+  return GridPlace(CellSource::GridText, col, row) + ", column " + std::to_string(col);
 }
 
-std::string LocalWhere(size_t row, size_t col) {
-  return "第 " + std::to_string(row) + " 行第 " + std::to_string(col) + " 栏";
+std::string LocalInText(int col, int row) {
+  return GridPlaceLocal(CellSource::GridText, col, row) + "第 " + std::to_string(col) + " 栏";
 }
 
 // CSV quotes a field holding a comma, TSV one holding a tab; both one holding a double quote
@@ -28,16 +30,17 @@ bool NeedsQuotes(std::string_view cell, GridFormat format) {
          std::string_view::npos;
 }
 
-void AppendCell(std::string& out, std::string_view cell, size_t row, size_t col,
+template <typename CellAt>
+void AppendCell(std::string& out, std::string_view cell, const CellAt& cellAt, size_t row, size_t col,
                 GridFormat format, GridEncoding encoding) {
   std::string converted;
   std::string_view text = cell;
   if (encoding == GridEncoding::Utf8) {
     auto utf8 = TryCp936ToUtf8(cell);
     if (!utf8)
-      throw DataError("the cell at " + Where(row, col) +
-                          " is not valid code page 936 text; use --encoding gbk to pass its bytes",
-                      LocalWhere(row, col) + "不是有效的 GBK (代码页 936) 文字, 无法写成 UTF-8");
+      throw DataError(cellAt.Place(col, row) +
+                          ": not valid code page 936 text; use --encoding gbk to pass its bytes",
+                      cellAt.LocalPlace(col, row) + " 不是有效的 GBK (代码页 936) 文字, 无法写成 UTF-8");
     converted = std::move(*utf8);
     text = converted;
   }
@@ -64,7 +67,7 @@ std::string WriteText(size_t rows, size_t cols, CellAt cellAt, GridFormat format
     const size_t n = cols ? cols : cellAt.ColsOf(r);
     for (size_t c = 0; c < n; ++c) {
       if (c) out += sep;
-      AppendCell(out, cellAt(c, r), r, c, format, encoding);
+      AppendCell(out, cellAt(c, r), cellAt, r, c, format, encoding);
     }
     // A row of one empty field is written as "" so that it does not read as a row of none.
     if (n == 1 && cellAt(0, r).empty()) out += "\"\"";
@@ -75,16 +78,41 @@ std::string WriteText(size_t rows, size_t cols, CellAt cellAt, GridFormat format
 
 }  // namespace
 
+namespace {
+
+// The cells of a whole grid; named in messages as the page's cells (CellPlace) when the grid
+// is a page's.
+struct GridAt {
+  const StringGrid& g;
+  const TEditorState* state = nullptr;
+  int page = -1;
+  std::string_view operator()(size_t c, size_t r) const {
+    return g.Cells(static_cast<int>(c), static_cast<int>(r));
+  }
+  size_t ColsOf(size_t) const { return static_cast<size_t>(g.ColCount()); }
+  std::string Place(size_t c, size_t r) const {
+    const int col = static_cast<int>(c), row = static_cast<int>(r);
+    return state ? CellPlace(*state, page, col, row) : InText(col, row);
+  }
+  std::string LocalPlace(size_t c, size_t r) const {
+    const int col = static_cast<int>(c), row = static_cast<int>(r);
+    return state ? CellPlaceLocal(*state, page, col, row) : LocalInText(col, row);
+  }
+};
+
+}  // namespace
+
 std::string WriteGridText(const StringGrid& grid, GridFormat format, GridEncoding encoding) {
-  struct At {
-    const StringGrid& g;
-    std::string_view operator()(size_t c, size_t r) const {
-      return g.Cells(static_cast<int>(c), static_cast<int>(r));
-    }
-    size_t ColsOf(size_t) const { return static_cast<size_t>(g.ColCount()); }
-  };
   return WriteText(static_cast<size_t>(grid.RowCount()), static_cast<size_t>(grid.ColCount()),
-                   At{grid}, format, encoding);
+                   GridAt{grid}, format, encoding);
+}
+
+std::string WriteGridText(const TEditorState& state, int page, GridFormat format,
+                          GridEncoding encoding) {
+  const StringGrid* grid = state.GridOfPage(page);
+  if (!grid) throw DataError("this page has no grid");
+  return WriteText(static_cast<size_t>(grid->RowCount()), static_cast<size_t>(grid->ColCount()),
+                   GridAt{*grid, &state, page}, format, encoding);
 }
 
 std::string WriteRowsText(const GridRows& rows, GridFormat format, GridEncoding encoding) {
@@ -92,25 +120,40 @@ std::string WriteRowsText(const GridRows& rows, GridFormat format, GridEncoding 
     const GridRows& rows;
     std::string_view operator()(size_t c, size_t r) const { return rows[r][c]; }
     size_t ColsOf(size_t r) const { return rows[r].size(); }
+    std::string Place(size_t c, size_t r) const { return InText(static_cast<int>(c), static_cast<int>(r)); }
+    std::string LocalPlace(size_t c, size_t r) const {
+      return LocalInText(static_cast<int>(c), static_cast<int>(r));
+    }
   };
   return WriteText(rows.size(), 0, At{rows}, format, encoding);
 }
 
 std::string WriteCellsText(const StringGrid& grid, std::span<const int> rows, int left, int right,
-                           GridFormat format, GridEncoding encoding) {
+                           GridFormat format, GridEncoding encoding, const TEditorState* state,
+                           int page) {
   struct At {
     const StringGrid& g;
     std::span<const int> rows;
     int left;
+    const TEditorState* state;
+    int page;
     std::string_view operator()(size_t c, size_t r) const {
       const int col = left + static_cast<int>(c);
       const int row = rows[r];
       return g.Contains(col, row) ? g.Cells(col, row) : std::string_view();
     }
     size_t ColsOf(size_t) const { return 0; }  // no columns: every line is empty
+    std::string Place(size_t c, size_t r) const {
+      return state ? CellPlace(*state, page, left + static_cast<int>(c), rows[r])
+                   : InText(static_cast<int>(c), static_cast<int>(r));
+    }
+    std::string LocalPlace(size_t c, size_t r) const {
+      return state ? CellPlaceLocal(*state, page, left + static_cast<int>(c), rows[r])
+                   : LocalInText(static_cast<int>(c), static_cast<int>(r));
+    }
   };
   const size_t cols = right >= left ? static_cast<size_t>(right - left + 1) : 0;
-  return WriteText(rows.size(), cols, At{grid, rows, left}, format, encoding);
+  return WriteText(rows.size(), cols, At{grid, rows, left, state, page}, format, encoding);
 }
 
 namespace {
@@ -324,9 +367,10 @@ DataError RowCountError(size_t dataRows, size_t records) {
 }
 
 DataError ColumnCountError(size_t row, size_t cols, size_t want) {
-  return DataError("row " + std::to_string(row) + " of the grid text has " + std::to_string(cols) +
+  const int r = static_cast<int>(row);
+  return DataError(GridPlace(CellSource::GridText, 0, r) + " has " + std::to_string(cols) +
                        " columns; the grid has " + std::to_string(want),
-                   "文本第 " + std::to_string(row) + " 行有 " + std::to_string(cols) +
+                   GridPlaceLocal(CellSource::GridText, 0, r) + "有 " + std::to_string(cols) +
                        " 栏; 表格有 " + std::to_string(want) + " 栏");
 }
 
@@ -379,10 +423,11 @@ struct ShapeSink {
   void Field(size_t, bool moreInRow) {
     ++fields;
     if (moreInRow && fields == cols)
-      throw DataError("row " + std::to_string(rows - 1) + " of the grid text has more than " +
-                          std::to_string(cols) + " columns; the grid has " + std::to_string(cols),
-                      "文本第 " + std::to_string(rows - 1) + " 行多于 " + std::to_string(cols) +
-                          " 栏; 表格有 " + std::to_string(cols) + " 栏");
+      throw DataError(GridPlace(CellSource::GridText, 0, static_cast<int>(rows - 1)) +
+                          " has more than " + std::to_string(cols) + " columns; the grid has " +
+                          std::to_string(cols),
+                      GridPlaceLocal(CellSource::GridText, 0, static_cast<int>(rows - 1)) + "多于 " +
+                          std::to_string(cols) + " 栏; 表格有 " + std::to_string(cols) + " 栏");
     if (fields == 1 && rows > 1)
       cells.resize(fieldStart);
     else

@@ -24,15 +24,22 @@ using GridRows = std::vector<std::vector<std::string>>;
 // Every cell of the grid, title row first, column 0 included. CSV lines end in CR LF, TSV
 // lines in LF. A field holding the separator (comma or tab), a double quote or a line break
 // is quoted, its quotes doubled, as spreadsheets write it. Throws DataError for a cell that
-// cannot be written (not valid code page 936 in Utf8), naming its row and column.
+// cannot be written (not valid code page 936 in Utf8), naming its row in the text (from 1)
+// and its column.
 std::string WriteGridText(const StringGrid& grid, GridFormat format, GridEncoding encoding);
+// The same of a page's grid, naming a cell that cannot be written as every message names a
+// page's cell (CellPlace: its record and column).
+std::string WriteGridText(const TEditorState& state, int page, GridFormat format,
+                          GridEncoding encoding);
 // Writes rows of cells (code page 936 bytes) the same way.
 std::string WriteRowsText(const GridRows& rows, GridFormat format, GridEncoding encoding);
 // Writes columns left to right of the grid's rows listed, in the order listed, the same way
-// (a cell outside the grid is written empty), straight from the grid. Rows and columns in
-// messages count from 0 within the text written.
+// (a cell outside the grid is written empty), straight from the grid. A cell that cannot be
+// written is named as a cell of the page when the grid is the page's (state given), or else
+// by its row (from 1) and column within the text written.
 std::string WriteCellsText(const StringGrid& grid, std::span<const int> rows, int left, int right,
-                           GridFormat format, GridEncoding encoding);
+                           GridFormat format, GridEncoding encoding,
+                           const TEditorState* state = nullptr, int page = -1);
 
 // Parses grid text into rows of cells (code page 936 bytes). A field that begins with a
 // double quote is quoted: it ends at the next lone quote, "" in it stands for one quote, and

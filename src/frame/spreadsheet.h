@@ -15,24 +15,26 @@
 
 namespace ot {
 
-// Every cell of the grid, title row first, column 0 included, as a workbook of one sheet:
-// the title row bold and frozen, each column as wide as its widest text. numberColumns[c]
-// says that column c holds numbers: its cells that are plain decimal integers are number
-// cells, any other text stays a text cell. Cells are converted from code page 936; a cell
-// that is not valid code page 936 throws DataError naming its row and column. Throws
-// FileError when the workbook cannot be made.
-std::string WriteGridWorkbook(const StringGrid& grid, const std::vector<bool>& numberColumns);
-
-// The first sheet of a workbook as rows of cells (code page 936), from its first row (the
-// title row) to its last row that holds a value, each row as long as the longest: a text cell
-// as it stands, a number cell as its integer text, an empty cell empty. In the data cells
-// (rows and columns from 1) a number in a column that is not a number column, a number with
-// a fraction, a true/false cell, an error and a date are refused with DataError naming the
-// cell (its row and column in the grid and its name in the sheet, "C4"); so is a text that
-// code page 936 cannot store. Throws DataError for bytes that are not a workbook.
-GridRows ReadGridWorkbook(std::string_view bytes, const std::vector<bool>& numberColumns);
-
 class TEditorState;
+
+// Every cell of a page's grid, title row first, column 0 included, as a workbook of one sheet:
+// the title row bold and frozen, each column as wide as its widest text. In the columns that
+// hold numbers (NumberColumnsOfPage) the cells that are plain decimal integers are number
+// cells, any other text stays a text cell. Cells are converted from code page 936; a cell
+// that is not valid code page 936 throws DataError naming it (CellPlace). Throws FileError
+// when the workbook cannot be made.
+std::string WriteGridWorkbook(const TEditorState& state, int page);
+
+// The first sheet of a workbook as rows of cells (code page 936) for a page's grid, from its
+// first row (the title row) to its last row that holds a value, each row as long as the
+// longest: a text cell as it stands, a number cell as its integer text, an empty cell empty.
+// In the data cells (rows and columns from 1) a number in a column of the page that does not
+// hold numbers, a number with a fraction, a true/false cell, an error and a date are refused
+// with DataError naming the cell (its record and column, and its name in the sheet: "record
+// 2, column 3 (title), cell D4 of the workbook"); so is a text that code page 936 cannot
+// store. Throws DataError for bytes that are not a workbook.
+GridRows ReadGridWorkbook(std::string_view bytes, const TEditorState& state, int page);
+
 // Which columns of a page's grid hold numbers: column 0 (the record numbers) and those of the
 // number fields of the layout shown.
 std::vector<bool> NumberColumnsOfPage(const TEditorState& state, int page);

@@ -4,11 +4,13 @@
 #include <unzip.h>
 
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <map>
 #include <memory>
 
+#include "frame/cell_place.h"
 #include "frame/cp936.h"
 #include "frame/errors.h"
 #include "frame/spreadsheet.h"
@@ -219,19 +221,11 @@ std::string PartPath(const std::string& target) {
   return "xl/" + target;
 }
 
-// "C4" for column 2, row 3 (both from 0).
-std::string CellName(size_t col, size_t row) {
-  std::string letters;
-  for (size_t c = col + 1; c > 0; c = (c - 1) / 26)
-    letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
-  return letters + std::to_string(row + 1);
-}
-
 // The cells of the sheet, converted as they are read.
 class SheetReader {
  public:
-  SheetReader(const std::vector<std::string>& shared, const std::vector<bool>& numberColumns)
-      : shared_(shared), numberColumns_(numberColumns) {}
+  SheetReader(const std::vector<std::string>& shared, const TEditorState& state, int page)
+      : shared_(shared), numberColumns_(NumberColumnsOfPage(state, page)), state_(state), page_(page) {}
 
   GridRows rows;
 
@@ -276,20 +270,26 @@ class SheetReader {
   void Cell() {
     if (!hasValue_) return;
     const bool data = row_ > 0 && cellCol_ > 0;
-    const std::string place = "the cell " + CellName(cellCol_, row_) + " (row " +
-                              std::to_string(row_) + ", column " + std::to_string(cellCol_) + ")";
+    // Named only for a message: a data cell by its record and column, as every message names
+    // a cell, and by its name in the sheet; a title or column 0 by its name alone.
+    auto place = [&] {
+      const int col = static_cast<int>(std::min<size_t>(cellCol_, INT_MAX));
+      const int row = static_cast<int>(std::min<size_t>(row_, INT_MAX));
+      return data ? CellPlace(state_, page_, col, row, CellSource::Workbook)
+                  : GridPlace(CellSource::Workbook, col, row);
+    };
     std::string text;
     if (type_ == "s") {
       size_t index = 0;
       if (std::from_chars(value_.data(), value_.data() + value_.size(), index).ec != std::errc() ||
           index >= shared_.size())
-        throw NotAWorkbook(place + " names a shared string that is not there");
+        throw NotAWorkbook(place() + ": the cell names a shared string that is not there");
       text = DecodeEscapes(shared_[index]);
     } else if (type_ == "inlineStr" || type_ == "str") {
       text = DecodeEscapes(value_);
     } else if (type_ == "b" || type_ == "e" || type_ == "d") {
       if (!data) return;
-      throw DataError(place + " holds " +
+      throw DataError(place() + ": the cell holds " +
                       (type_ == "b" ? "a true/false value" : type_ == "e" ? "an error" : "a date") +
                       ", not a text or a whole number");
     } else {
@@ -299,7 +299,7 @@ class SheetReader {
     if (text.empty()) return;
     std::string cp936;
     if (!AppendUtf8AsCp936(text, cp936))
-      throw DataError(place + " holds a character that code page 936 cannot store");
+      throw DataError(place() + ": the cell holds a character that code page 936 cannot store");
     if (rows.size() <= row_) rows.resize(row_ + 1);
     std::vector<std::string>& cells = rows[row_];
     if (cells.size() <= cellCol_) cells.resize(cellCol_ + 1);
@@ -307,17 +307,18 @@ class SheetReader {
   }
 
   // A number cell's value as the integer text a number column takes.
-  std::string NumberText(const std::string& place, bool data) const {
+  template <typename Place>
+  std::string NumberText(const Place& place, bool data) const {
     double value = 0;
     const auto [end, error] = std::from_chars(value_.data(), value_.data() + value_.size(), value);
     if (error != std::errc() || end != value_.data() + value_.size() || !std::isfinite(value))
-      throw NotAWorkbook(place + " holds a number that cannot be read: " + value_);
+      throw NotAWorkbook(place() + ": the cell holds a number that cannot be read: " + value_);
     if (data && (cellCol_ >= numberColumns_.size() || !numberColumns_[cellCol_]))
-      throw DataError(place + " holds the number " + value_ +
+      throw DataError(place() + ": the cell holds the number " + value_ +
                       " in a text column; make it a text cell (in the spreadsheet, format the "
                       "column as text and type the value again)");
     if (data && value != std::floor(value))
-      throw DataError(place + " holds the number " + value_ + ", which is not a whole number");
+      throw DataError(place() + ": the cell holds the number " + value_ + ", which is not a whole number");
     char text[64];
     if (std::fabs(value) < 9.2e18)
       return std::to_string(static_cast<int64_t>(value));
@@ -326,7 +327,9 @@ class SheetReader {
   }
 
   const std::vector<std::string>& shared_;
-  const std::vector<bool>& numberColumns_;
+  const std::vector<bool> numberColumns_;
+  const TEditorState& state_;
+  const int page_;
   size_t row_ = 0, nextRow_ = 0, col_ = 0, cellCol_ = 0;
   std::string type_, value_;
   bool hasValue_ = false, inValue_ = false, inInline_ = false;
@@ -334,7 +337,7 @@ class SheetReader {
 
 }  // namespace
 
-GridRows ReadGridWorkbook(std::string_view bytes, const std::vector<bool>& numberColumns) {
+GridRows ReadGridWorkbook(std::string_view bytes, const TEditorState& state, int page) {
   Archive archive(bytes);
   const std::optional<std::string> workbook = archive.Part("xl/workbook.xml");
   if (!workbook) throw NotAWorkbook("it has no xl/workbook.xml");
@@ -353,7 +356,7 @@ GridRows ReadGridWorkbook(std::string_view bytes, const std::vector<bool>& numbe
   if (const auto strings = archive.Part(sharedPath)) ParseXml(*strings, sharedPath, shared);
   const std::optional<std::string> sheet = archive.Part(sheetPath);
   if (!sheet) throw NotAWorkbook("it has no sheet " + sheetPath);
-  SheetReader reader(shared.strings, numberColumns);
+  SheetReader reader(shared.strings, state, page);
   ParseXml(*sheet, sheetPath, reader);
   size_t width = 0;
   for (const auto& row : reader.rows) width = std::max(width, row.size());

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 
+#include "frame/cell_place.h"
 #include "frame/cp936.h"
 #include "frame/editor_state.h"
 #include "frame/errors.h"
@@ -102,7 +103,11 @@ void Check(lxw_error error) {
 
 }  // namespace
 
-std::string WriteGridWorkbook(const StringGrid& grid, const std::vector<bool>& numberColumns) {
+std::string WriteGridWorkbook(const TEditorState& state, int page) {
+  const StringGrid* pageGrid = state.GridOfPage(page);
+  if (!pageGrid) throw DataError("this page has no grid");
+  const StringGrid& grid = *pageGrid;
+  const std::vector<bool> numberColumns = NumberColumnsOfPage(state, page);
   MemoryFile file;
   const std::string path = file.Path();
   std::unique_ptr<lxw_workbook, WorkbookCloser> workbook(workbook_new(path.c_str()));
@@ -128,8 +133,7 @@ std::string WriteGridWorkbook(const StringGrid& grid, const std::vector<bool>& n
       if (cell.empty() && r > 0) continue;  // an empty cell is no cell
       const std::optional<std::string> utf8 = TryCp936ToUtf8(cell);
       if (!utf8)
-        throw DataError("the cell at row " + std::to_string(r) + ", column " + std::to_string(c) +
-                        " is not valid code page 936 text");
+        throw DataError(CellPlace(state, page, c, r) + ": not valid code page 936 text");
       width = std::max(width, TextWidth(*utf8));
       Check(worksheet_write_string(sheet, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c),
                                    EscapeUnderscores(*utf8).c_str(), r == 0 ? bold : nullptr));

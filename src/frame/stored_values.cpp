@@ -125,14 +125,14 @@ RefusedNumbers FindRefusedNumbers(const TEditorState& state, int page) {
   return found;
 }
 
-std::vector<std::string> DescribeStoredDifferently(const std::vector<StoredDifferently>& values,
-                                                   size_t limit) {
+std::vector<std::string> DescribeStoredDifferently(const TEditorState& state, int page,
+                                                   const std::vector<StoredDifferently>& values,
+                                                   CellSource source, size_t limit) {
   std::vector<std::string> lines;
   for (size_t i = 0; i < values.size() && i < limit; ++i) {
     const StoredDifferently& v = values[i];
-    lines.push_back("row " + std::to_string(v.Row) + ", column " + std::to_string(v.Col) + " (" +
-                    std::string(v.Title) + "): '" + Printable(v.Typed) + "' is stored as '" +
-                    Printable(v.Stored) + "'");
+    lines.push_back(CellPlace(state, page, v.Col, v.Row, source) + ": '" + Printable(v.Typed) +
+                    "' is stored as '" + Printable(v.Stored) + "'");
   }
   if (values.size() > limit) lines.push_back("and " + std::to_string(values.size() - limit) + " more");
   return lines;

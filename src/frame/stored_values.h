@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "frame/cell_place.h"
 #include "frame/grid.h"
 #include "frame/schema.h"
 
@@ -70,9 +71,12 @@ struct RefusedNumbers {
 };
 RefusedNumbers FindRefusedNumbers(const TEditorState& state, int page);
 
-// One line per value, "row R, column C (title): 'typed' is stored as 'stored'" (texts in
+// One line per value of a page, "record N, column C (title): 'typed' is stored as 'stored'"
+// (CellPlace: with the row or cell of the grid text or workbook the values came from; texts in
 // UTF-8, control characters escaped), at most `limit` of them, then "and N more".
-std::vector<std::string> DescribeStoredDifferently(const std::vector<StoredDifferently>& values,
+std::vector<std::string> DescribeStoredDifferently(const TEditorState& state, int page,
+                                                   const std::vector<StoredDifferently>& values,
+                                                   CellSource source = CellSource::Table,
                                                    size_t limit = 20);
 
 }  // namespace ot

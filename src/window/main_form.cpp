@@ -565,11 +565,9 @@ bool TMainForm::maySave(TablePage* page) {
   // A number Save would stop at is said before a file is asked for.
   const ot::RefusedNumbers refused = ot::FindRefusedNumbers(state_, page->index());
   if (refused.Count == 0) return true;
-  const QString text = QStringLiteral("有 %1 个数字无法保存, 第一个在第 %2 行第 %3 栏 (%4)")
+  const QString text = QStringLiteral("有 %1 个数字无法保存, 第一个在%2")
                            .arg(refused.Count)
-                           .arg(refused.Row)
-                           .arg(refused.Col)
-                           .arg(Utf8(refused.Title));
+                           .arg(CellPlaceText(state_, page->index(), refused.Col, refused.Row));
   switch (port().Ask(text, {QStringLiteral("去修改"), QStringLiteral("仍然保存")})) {
     case 0:
       page->focusCell(refused.Col, refused.Row);
@@ -646,14 +644,12 @@ ot::SaveOutcome TMainForm::runSaving(ot::SaveOutcome (*command)(ot::TEditorState
 void TMainForm::showStoredDifferently(const QString& done,
                                       const std::vector<ot::StoredDifferently>& values) {
   const ot::StoredDifferently& first = values.front();
+  const int page = state_.ActivePageIndex;  // the page saved
   // Stays until the next message: the user may want to look at every one (F8).
   statusBar()->showMessage(
-      done + QStringLiteral("; 其中 %1 个值的保存结果与输入不同, 第一个在第 %2 行第 %3 列 (%4), "
-                            "按 F8 逐个查看")
+      done + QStringLiteral("; 其中 %1 个值的保存结果与输入不同, 第一个在%2, 按 F8 逐个查看")
                  .arg(values.size())
-          .arg(first.Row)
-          .arg(first.Col)
-          .arg(Utf8(first.Title)));
+                 .arg(CellPlaceText(state_, page, first.Col, first.Row)));
 }
 
 void TMainForm::SaveBtnClick() { runSaving(&ot::SaveBtnClick, true); }

@@ -1263,8 +1263,9 @@ void TablePage::copyCells() {
   rows.reserve(static_cast<size_t>(rect->rows()));
   for (int shown = rect->top; shown <= rect->bottom; ++shown) rows.push_back(model()->gridRow(shown));
   try {
-    const std::string text = ot::WriteCellsText(model()->grid(), rows, rect->left, rect->right,
-                                                ot::GridFormat::Tsv, ot::GridEncoding::Utf8);
+    const std::string text =
+        ot::WriteCellsText(model()->grid(), rows, rect->left, rect->right, ot::GridFormat::Tsv,
+                           ot::GridEncoding::Utf8, &state_, page_);
     QGuiApplication::clipboard()->setText(Utf8(text));
     emit statusMessage(QStringLiteral("已复制 %1 行 %2 列").arg(rect->rows()).arg(rect->cols()));
   } catch (const std::exception& e) {
@@ -1426,15 +1427,15 @@ void TablePage::importText(std::string_view csv, const QString& text) {
 }
 
 std::string TablePage::csvText() const {
-  return ot::WriteGridText(model()->grid(), ot::GridFormat::Csv, ot::GridEncoding::Utf8);
+  return ot::WriteGridText(state_, page_, ot::GridFormat::Csv, ot::GridEncoding::Utf8);
 }
 
 std::string TablePage::workbook() const {
-  return ot::WriteGridWorkbook(model()->grid(), ot::NumberColumnsOfPage(state_, page_));
+  return ot::WriteGridWorkbook(state_, page_);
 }
 
 void TablePage::importWorkbook(std::string_view bytes, const QString& text) {
-  const ot::GridRows rows = ot::ReadGridWorkbook(bytes, ot::NumberColumnsOfPage(state_, page_));
+  const ot::GridRows rows = ot::ReadGridWorkbook(bytes, state_, page_);
   importCells([&] { ot::ApplyGridRows(state_, page_, rows); }, text);
 }
 

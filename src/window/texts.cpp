@@ -2,6 +2,7 @@
 #include "window/texts.h"
 
 #include "frame/cp936.h"
+#include "frame/cell_place.h"
 #include "frame/intconv.h"
 
 const QString kAbsentColumnText = QStringLiteral("此版本没有这一栏");
@@ -18,6 +19,10 @@ QString Utf8(std::string_view text) {
 }
 
 QString Decode(std::string_view cp936) { return Utf8(ot::Cp936ToUtf8Lossy(cp936)); }
+
+QString CellPlaceText(const ot::TEditorState& state, int page, int col, int row) {
+  return Utf8(ot::CellPlaceLocal(state, page, col, row));
+}
 
 QString FieldFacts(const ot::Field& field) {
   if (field.Kind == ot::FieldKind::Absent) return kAbsentColumnText;

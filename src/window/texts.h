@@ -23,6 +23,10 @@ QString FieldFacts(const ot::Field& field);
 // The tooltip of a marked cell: why Save refuses it, or what Save stores instead.
 QString MarkTip(const ot::Field& field, const std::string& cell, const ot::CellStore& store);
 
+// A cell of a page as the window's messages name it, as ot-table names it, in Chinese
+// (CellPlaceLocal): "记录 5 第 2 栏 (地图号)".
+QString CellPlaceText(const ot::TEditorState& state, int page, int col, int row);
+
 // A column the layout shown does not have.
 extern const QString kAbsentColumnText;
 // An action that needs a table page, asked for on the About page.

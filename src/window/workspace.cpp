@@ -108,8 +108,9 @@ bool SaveAll(const Workspace& window) {
   if (!result.Refused.empty()) {
     QString text = QStringLiteral("没有保存任何文件: 以下表格有无法保存的值");
     for (const ot::PageRefusal& r : result.Refused) {
-      text += u'\n' + Caption(r.Page) + QStringLiteral(": ") + Utf8(r.Reason);
-      if (r.Row > 0) text += QStringLiteral(" (第 %1 行第 %2 列)").arg(r.Row).arg(r.Col);
+      text += u'\n' + Caption(r.Page) + QStringLiteral(": ");
+      if (r.Row > 0) text += CellPlaceText(window.state, r.Page, r.Col, r.Row) + QStringLiteral(": ");
+      text += Utf8(r.Reason);
     }
     window.port.ShowMessage(text.toStdString(), "全部保存");
     // The first value that stopped it is shown, for the user to mend.

@@ -364,7 +364,7 @@ TEST(Editing, ValuesStoredOtherThanTypedAreMarkedFoundAndSaid) {
   const Cells cells = Shown(model);
   const std::string saved = SaveThroughWindow(w, dir);
   EXPECT_EQ(w.StatusMessage(),
-            U("已保存 %1 (%2 字节); 其中 4 个值的保存结果与输入不同, 第一个在第 3 行第 2 列 (单双手), 按 F8 逐个查看")
+            U("已保存 %1 (%2 字节); 其中 4 个值的保存结果与输入不同, 第一个在记录 2 (第 3 行) 第 2 栏 (单双手), 按 F8 逐个查看")
                 .arg(QString::fromStdString(wintest::WindowSavePath(w, dir)))
                 .arg(saved.size()));
   ottest::WriteFile(dir.File("cells.csv"), Csv(cells));
@@ -373,11 +373,11 @@ TEST(Editing, ValuesStoredOtherThanTypedAreMarkedFoundAndSaid) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(saved, ottest::ReadFile(dir.File("cli.bmd")));
   EXPECT_EQ(r.err,
-            "ot-table: row 3, column 2 (单双手): '300' is stored as '44'\n"
-            "ot-table: row 10, column 1 (物品名称): 'ABCDEFGHIJKLMNOPQRSTUVWXYZ012345' is stored as "
-            "'ABCDEFGHIJKLMNOPQRSTUVWXYZ0123'\n"
-            "ot-table: row 10, column 5 (武器固有技能): '-1' is stored as '255'\n"
-            "ot-table: row 500, column 18 (力量): '70000' is stored as '4464'\n"
+            "ot-table: record 2, column 2 (单双手), row 4 of the grid text: '300' is stored as '44'\n"
+            "ot-table: record 9, column 1 (物品名称), row 11 of the grid text: "
+            "'ABCDEFGHIJKLMNOPQRSTUVWXYZ012345' is stored as 'ABCDEFGHIJKLMNOPQRSTUVWXYZ0123'\n"
+            "ot-table: record 9, column 5 (武器固有技能), row 11 of the grid text: '-1' is stored as '255'\n"
+            "ot-table: record 19, column 18 (力量), row 501 of the grid text: '70000' is stored as '4464'\n"
             "ot-table: changed 5 cells in 4 records\n");
 
   // Without marks F8 stays where it is and says why.

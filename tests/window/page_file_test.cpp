@@ -179,7 +179,7 @@ TEST(PageFile, NumbersSaveWouldStopAtAreSaidBeforeTheFileName) {
   ASSERT_TRUE(m->setData(m->cellIndex(2, 5), QStringLiteral("abc")));
   ASSERT_TRUE(m->setData(m->cellIndex(4, 9), QString()));
   ASSERT_TRUE(m->setData(m->cellIndex(1, 9), QStringLiteral("300")));  // stored as 44: saved
-  const QString question = U("有 2 个数字无法保存, 第一个在第 5 行第 2 栏 (地图号)");
+  const QString question = U("有 2 个数字无法保存, 第一个在记录 4 第 2 栏 (地图号)");
   const size_t dialogs = w.port.dialogs.size();
 
   // "去修改": no file is asked for; the first such cell is shown.

@@ -119,7 +119,7 @@ TEST_F(FolderWindow, ARefusedNumberOnOnePageWritesNone) {
   for (const std::string& name : dir.Entries()) after[name] = ottest::ReadFile(dir.File(name));
   EXPECT_EQ(after, before);
   ASSERT_EQ(w.port.messages.size(), 1u);
-  EXPECT_NE(w.port.messages[0].text.find("Movereq.bmd: 'abc' is not a valid integer value (第 7 行第 4 列)"),
+  EXPECT_NE(w.port.messages[0].text.find("Movereq.bmd: 记录 7 第 4 栏 (所需等级): 'abc' is not a valid integer value"),
             std::string::npos)
       << w.port.messages[0].text;
   EXPECT_TRUE(w.PageAt(ot::kGatePage)->isModified());
