@@ -39,6 +39,10 @@ GridRows ReadGridWorkbook(std::string_view bytes, const TEditorState& state, int
 // number fields of the layout shown.
 std::vector<bool> NumberColumnsOfPage(const TEditorState& state, int page);
 
+// A plain decimal integer, which a number cell holds exactly and a spreadsheet shows and
+// writes as it is: no sign but a leading minus, no leading zero, at most 15 digits, not "-0".
+bool IsPlainInteger(std::string_view text);
+
 // Whether a file name or a --format value means a workbook: ends in ".xlsx", any case.
 bool IsWorkbookName(std::string_view name);
 

@@ -3,6 +3,7 @@
 #include <expat.h>
 #include <unzip.h>
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -278,15 +279,18 @@ class SheetReader {
       return data ? CellPlace(state_, page_, col, row, CellSource::Workbook)
                   : GridPlace(CellSource::Workbook, col, row);
     };
-    std::string text;
-    if (type_ == "s") {
-      size_t index = 0;
-      if (std::from_chars(value_.data(), value_.data() + value_.size(), index).ec != std::errc() ||
-          index >= shared_.size())
-        throw NotAWorkbook(place() + ": the cell names a shared string that is not there");
-      text = DecodeEscapes(shared_[index]);
-    } else if (type_ == "inlineStr" || type_ == "str") {
-      text = DecodeEscapes(value_);
+    std::string_view text;
+    std::string made;  // a text decoded or a number rewritten
+    if (type_ == "s" || type_ == "inlineStr" || type_ == "str") {
+      text = value_;
+      if (type_ == "s") {
+        size_t index = 0;
+        if (std::from_chars(value_.data(), value_.data() + value_.size(), index).ec != std::errc() ||
+            index >= shared_.size())
+          throw NotAWorkbook(place() + ": the cell names a shared string that is not there");
+        text = shared_[index];
+      }
+      if (text.find("_x") != std::string_view::npos) text = made = DecodeEscapes(text);
     } else if (type_ == "b" || type_ == "e" || type_ == "d") {
       if (!data) return;
       throw DataError(place() + ": the cell holds " +
@@ -294,36 +298,44 @@ class SheetReader {
                       ", not a text or a whole number");
     } else {
       if (value_.empty()) return;
-      text = NumberText(place, data);
+      text = NumberText(place, data, made);
     }
     if (text.empty()) return;
-    std::string cp936;
-    if (!AppendUtf8AsCp936(text, cp936))
-      throw DataError(place() + ": the cell holds a character that code page 936 cannot store");
-    if (rows.size() <= row_) rows.resize(row_ + 1);
+    if (rows.size() <= row_) {
+      rows.resize(row_ + 1);
+      rows[row_].reserve(width_);
+    }
     std::vector<std::string>& cells = rows[row_];
-    if (cells.size() <= cellCol_) cells.resize(cellCol_ + 1);
-    cells[cellCol_] = std::move(cp936);
+    if (cells.size() <= cellCol_) {
+      cells.resize(cellCol_ + 1);
+      width_ = std::max(width_, cells.size());
+    }
+    std::string& cell = cells[cellCol_];
+    cell.clear();
+    if (!AppendUtf8AsCp936(text, cell))
+      throw DataError(place() + ": the cell holds a character that code page 936 cannot store");
   }
 
-  // A number cell's value as the integer text a number column takes.
+  // A number cell's value as the integer text a number column takes: the value itself when it
+  // is written as one (as spreadsheets write whole numbers), else made from it in `made`.
   template <typename Place>
-  std::string NumberText(const Place& place, bool data) const {
-    double value = 0;
-    const auto [end, error] = std::from_chars(value_.data(), value_.data() + value_.size(), value);
-    if (error != std::errc() || end != value_.data() + value_.size() || !std::isfinite(value))
-      throw NotAWorkbook(place() + ": the cell holds a number that cannot be read: " + value_);
+  std::string_view NumberText(const Place& place, bool data, std::string& made) const {
     if (data && (cellCol_ >= numberColumns_.size() || !numberColumns_[cellCol_]))
       throw DataError(place() + ": the cell holds the number " + value_ +
                       " in a text column; make it a text cell (in the spreadsheet, format the "
                       "column as text and type the value again)");
+    if (IsPlainInteger(value_)) return value_;
+    double value = 0;
+    const auto [end, error] = std::from_chars(value_.data(), value_.data() + value_.size(), value);
+    if (error != std::errc() || end != value_.data() + value_.size() || !std::isfinite(value))
+      throw NotAWorkbook(place() + ": the cell holds a number that cannot be read: " + value_);
     if (data && value != std::floor(value))
       throw DataError(place() + ": the cell holds the number " + value_ + ", which is not a whole number");
     char text[64];
     if (std::fabs(value) < 9.2e18)
-      return std::to_string(static_cast<int64_t>(value));
+      return made = std::to_string(static_cast<int64_t>(value));
     const auto printed = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 0);
-    return std::string(text, printed.ptr);
+    return made = std::string(text, printed.ptr);
   }
 
   const std::vector<std::string>& shared_;
@@ -331,6 +343,7 @@ class SheetReader {
   const TEditorState& state_;
   const int page_;
   size_t row_ = 0, nextRow_ = 0, col_ = 0, cellCol_ = 0;
+  size_t width_ = 0;  // the widest row so far, for the rows that follow
   std::string type_, value_;
   bool hasValue_ = false, inValue_ = false, inInline_ = false;
 };

@@ -20,17 +20,6 @@
 namespace ot {
 namespace {
 
-// A plain decimal integer that a number cell holds exactly and a spreadsheet shows as it is:
-// no sign but a leading minus, no leading zero, at most 15 digits, not "-0".
-bool IsPlainInteger(std::string_view text) {
-  const std::string_view digits = text.starts_with('-') ? text.substr(1) : text;
-  if (digits.empty() || digits.size() > 15) return false;
-  if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    return false;
-  if (digits.size() > 1 && digits[0] == '0') return false;
-  return !(digits == "0" && text.size() == 2);
-}
-
 // Spreadsheets read "_x0041_" in a text as the character it names; a text that holds such a
 // sequence itself has its underscore written as "_x005F_" so that it reads back as it is.
 std::string EscapeUnderscores(const std::string& text) {
@@ -145,6 +134,15 @@ std::string WriteGridWorkbook(const TEditorState& state, int page) {
   worksheet_freeze_panes(sheet, 1, 0);
   Check(workbook_close(workbook.release()));
   return file.Contents();
+}
+
+bool IsPlainInteger(std::string_view text) {
+  const std::string_view digits = text.starts_with('-') ? text.substr(1) : text;
+  if (digits.empty() || digits.size() > 15) return false;
+  if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return false;
+  if (digits.size() > 1 && digits[0] == '0') return false;
+  return !(digits == "0" && text.size() == 2);
 }
 
 std::vector<bool> NumberColumnsOfPage(const TEditorState& state, int page) {
