@@ -2,12 +2,16 @@
 // Core benchmarks on the largest table, the item table's Kor 1.02B layout (8192 records of
 // 84 bytes, as its declaration gives them), each against its baseline in the same run.
 #include <benchmark/benchmark.h>
+#include <expat.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+#include <unzip.h>
+#include <xlsxwriter.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -23,10 +27,13 @@
 
 #include "figures.h"
 #include "formats/formats.h"
+#include "frame/cp936.h"
 #include "frame/editor_state.h"
 #include "frame/fields.h"
 #include "frame/grid_search.h"
+#include "frame/gridtext.h"
 #include "frame/scramble.h"
+#include "frame/spreadsheet.h"
 
 extern char** environ;
 
@@ -297,6 +304,166 @@ struct FindBaseline {
   }
 };
 
+// The Kor 1.02B item grid as ot-table dump and apply see it: opened, with the columns that
+// hold numbers.
+struct KorGrid {
+  OpenStep open{Kor()};
+  std::vector<bool> numbers;
+  KorGrid() {
+    open();
+    open.state.ActivePageIndex = ot::kItemPage;
+    numbers = ot::NumberColumnsOfPage(open.state, ot::kItemPage);
+  }
+  const ot::StringGrid& Grid() const { return open.state.ItemStrGrid; }
+};
+
+// The workbook dump of the grid, in memory.
+struct SheetDump {
+  KorGrid kor;
+  void operator()() {
+    std::string bytes = ot::WriteGridWorkbook(kor.open.state, ot::kItemPage);
+    benchmark::DoNotOptimize(bytes);
+  }
+};
+
+// Floor of the workbook dump: libxlsxwriter writing the same cells, already converted (UTF-8
+// texts, numbers as doubles), into a file in memory, and the bytes read back; no widths, no
+// formats.
+struct SheetDumpFloor {
+  struct Cell {
+    lxw_row_t row;
+    lxw_col_t col;
+    bool number;
+    double value;
+    std::string text;
+  };
+  std::vector<Cell> cells;
+  SheetDumpFloor() {
+    const KorGrid kor;
+    const ot::StringGrid& grid = kor.Grid();
+    for (int r = 0; r < grid.RowCount(); ++r)
+      for (int c = 0; c < grid.ColCount(); ++c) {
+        const std::string_view cell = grid.Cells(c, r);
+        if (cell.empty()) continue;
+        const auto row = static_cast<lxw_row_t>(r);
+        const auto col = static_cast<lxw_col_t>(c);
+        if (r > 0 && kor.numbers[static_cast<size_t>(c)])
+          cells.push_back({row, col, true, std::stod(std::string(cell)), {}});
+        else
+          cells.push_back({row, col, false, 0, ot::Cp936ToUtf8Lossy(cell)});
+      }
+  }
+  void operator()() {
+    const int fd = ::memfd_create("floor.xlsx", MFD_CLOEXEC);
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    lxw_workbook* workbook = workbook_new(path.c_str());
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
+    for (const Cell& c : cells) {
+      if (c.number)
+        worksheet_write_number(sheet, c.row, c.col, c.value, nullptr);
+      else
+        worksheet_write_string(sheet, c.row, c.col, c.text.c_str(), nullptr);
+    }
+    workbook_close(workbook);
+    std::string bytes(static_cast<size_t>(::lseek(fd, 0, SEEK_END)), '\0');
+    if (::pread(fd, bytes.data(), bytes.size(), 0) < 0) throw std::runtime_error("pread");
+    ::close(fd);
+    benchmark::DoNotOptimize(bytes);
+  }
+};
+
+// The workbook apply: the dump read back into the grid, as ot-table apply reads it.
+struct SheetApply {
+  KorGrid kor;
+  const std::string bytes = ot::WriteGridWorkbook(kor.open.state, ot::kItemPage);
+  void operator()() {
+    ot::ApplyGridRows(kor.open.state, ot::kItemPage,
+                      ot::ReadGridWorkbook(bytes, kor.open.state, ot::kItemPage));
+    benchmark::ClobberMemory();
+  }
+};
+
+// Floor of the workbook apply: minizip unpacking the shared strings and the sheet of the same
+// workbook from memory and expat reading every cell's value into a string, nothing else.
+struct SheetApplyFloor {
+  struct Values {
+    std::vector<std::string> values;
+    bool inValue = false;
+    static void Start(void* data, const XML_Char* name, const XML_Char**) {
+      auto* v = static_cast<Values*>(data);
+      const std::string_view n(name);
+      if (n == "v" || n == "t") {
+        v->values.emplace_back();
+        v->inValue = true;
+      }
+    }
+    static void End(void* data, const XML_Char*) { static_cast<Values*>(data)->inValue = false; }
+    static void Text(void* data, const XML_Char* text, int length) {
+      auto* v = static_cast<Values*>(data);
+      if (v->inValue) v->values.back().append(text, static_cast<size_t>(length));
+    }
+  };
+  struct Memory {
+    std::string_view bytes;
+    uint64_t at = 0;
+  };
+  const std::string bytes = [] {
+    const KorGrid kor;
+    return ot::WriteGridWorkbook(kor.open.state, ot::kItemPage);
+  }();
+  Memory memory{bytes};
+  zlib_filefunc64_def functions{
+      [](voidpf opaque, const void*, int) -> voidpf {
+        static_cast<Memory*>(opaque)->at = 0;
+        return opaque;
+      },
+      [](voidpf, voidpf stream, void* buffer, uLong size) -> uLong {
+        auto* m = static_cast<Memory*>(stream);
+        const uint64_t n = std::min<uint64_t>(size, m->bytes.size() - m->at);
+        std::memcpy(buffer, m->bytes.data() + m->at, n);
+        m->at += n;
+        return static_cast<uLong>(n);
+      },
+      [](voidpf, voidpf, const void*, uLong) -> uLong { return 0; },
+      [](voidpf, voidpf stream) -> ZPOS64_T { return static_cast<Memory*>(stream)->at; },
+      [](voidpf, voidpf stream, ZPOS64_T offset, int origin) -> long {
+        auto* m = static_cast<Memory*>(stream);
+        const uint64_t base = origin == ZLIB_FILEFUNC_SEEK_CUR   ? m->at
+                              : origin == ZLIB_FILEFUNC_SEEK_END ? m->bytes.size()
+                                                                 : 0;
+        m->at = base + offset;
+        return 0;
+      },
+      [](voidpf, voidpf) { return 0; },
+      [](voidpf, voidpf) { return 0; },
+      &memory};
+
+  static std::string Part(unzFile zip, const char* name) {
+    std::string part;
+    if (unzLocateFile(zip, name, 1) != UNZ_OK || unzOpenCurrentFile(zip) != UNZ_OK) return part;
+    char buffer[65536];
+    for (int n; (n = unzReadCurrentFile(zip, buffer, sizeof buffer)) > 0;)
+      part.append(buffer, static_cast<size_t>(n));
+    unzCloseCurrentFile(zip);
+    return part;
+  }
+  void operator()() {
+    unzFile zip = unzOpen2_64("", &functions);
+    Values values;
+    for (const char* name : {"xl/sharedStrings.xml", "xl/worksheets/sheet1.xml"}) {
+      const std::string xml = Part(zip, name);
+      XML_Parser parser = XML_ParserCreate(nullptr);
+      XML_SetUserData(parser, &values);
+      XML_SetElementHandler(parser, Values::Start, Values::End);
+      XML_SetCharacterDataHandler(parser, Values::Text);
+      XML_Parse(parser, xml.data(), static_cast<int>(xml.size()), 1);
+      XML_ParserFree(parser);
+    }
+    unzClose(zip);
+    benchmark::DoNotOptimize(values.values);
+  }
+};
+
 template <typename Work, typename... Args>
 void Bench(benchmark::State& st, Args&&... args) {
   Work work{std::forward<Args>(args)...};
@@ -312,6 +479,10 @@ void BM_Scramble(benchmark::State& st) { Bench<ScrambleRun>(st); }
 void BM_Memcpy(benchmark::State& st) { Bench<MemcpyRun>(st); }
 void BM_FindMissKor(benchmark::State& st) { Bench<FindMiss>(st); }
 void BM_FindBaseline(benchmark::State& st) { Bench<FindBaseline>(st); }
+void BM_SheetDumpKor(benchmark::State& st) { Bench<SheetDump>(st); }
+void BM_SheetDumpFloor(benchmark::State& st) { Bench<SheetDumpFloor>(st); }
+void BM_SheetApplyKor(benchmark::State& st) { Bench<SheetApply>(st); }
+void BM_SheetApplyFloor(benchmark::State& st) { Bench<SheetApplyFloor>(st); }
 
 #define OT_BENCH(fn) BENCHMARK(fn)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond)
 OT_BENCH(BM_OpenKor);
@@ -323,6 +494,10 @@ OT_BENCH(BM_Scramble);
 OT_BENCH(BM_Memcpy);
 OT_BENCH(BM_FindMissKor);
 OT_BENCH(BM_FindBaseline);
+OT_BENCH(BM_SheetDumpKor);
+OT_BENCH(BM_SheetDumpFloor);
+OT_BENCH(BM_SheetApplyKor);
+OT_BENCH(BM_SheetApplyFloor);
 
 // The figure of a piece of work against its baseline, timed in alternate rounds, when it is
 // selected.
@@ -467,6 +642,10 @@ std::vector<Figure> CoreFigures() {
                                         " bytes, record length " + std::to_string(Kor().RecordLength),
                                     1.5);
   AddPaired<FindMiss, FindBaseline>(figures, "Find of a missing text across the Kor 1.02B item grid", 3.0);
+  AddPaired<SheetDump, SheetDumpFloor>(
+      figures, "xlsx dump of the Kor 1.02B item grid (against libxlsxwriter alone)", 1.5);
+  AddPaired<SheetApply, SheetApplyFloor>(
+      figures, "xlsx apply of the Kor 1.02B item grid (against minizip and expat alone)", 1.5);
   const std::string scaling = "scaling: Open time per byte, Kor 1.02B over 1.x";
   if (Selected(scaling)) {
     // Nanoseconds per byte of each layout's Open.
