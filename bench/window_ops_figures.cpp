@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Window operation benchmarks on the largest item table, open on the item page of a
 // 1920 x 1080 editor: replace all of one digit and its undo, a sort by a number column, a
-// filter of it, select all and copy, and paste back. Each runs the page's own command until
-// the view has taken the change in and painted it; each baseline does the same work in the
-// core alone, in the same run.
+// filter of it, select all and copy, paste back, and the list of the name column's distinct
+// values that its filter box's button opens. Each runs the page's own command until the view
+// has taken the change in and painted it; each baseline does the same work in the core alone,
+// in the same run.
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QUndoStack>
 
@@ -17,6 +19,8 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
+#include <unordered_map>
 
 #include "figures.h"
 #include "window_bench.h"
@@ -29,6 +33,8 @@
 #include "window/grid_model.h"
 #include "window/main_form.h"
 #include "window/table_page.h"
+#include "window/texts.h"
+#include "window/value_list.h"
 
 namespace otbench {
 namespace {
@@ -45,6 +51,11 @@ const char kSort[] = "window: sort of the Kor 1.02B grid by a number column";
 const char kFilter[] = "window: filter of the Kor 1.02B grid by \">100\" on that column";
 const char kCopy[] = "window: select all and copy of the Kor 1.02B grid";
 const char kPaste[] = "window: paste of that copy back onto it";
+const char kValueList[] = "window: the name column's value list of the Kor 1.02B grid, open and painted";
+const char kValueListPass[] = "window: that value list against one pass counting the column's values";
+// The column whose value list is timed: the item names, the column with the most distinct
+// values (nearly one per record) and the longest texts.
+const char kNameTitle[] = "物品名称";
 // Rounds of each window command and its baseline, taken in turn; the figure is the median of
 // the rounds.
 constexpr int kRuns = 9;
@@ -231,6 +242,49 @@ std::vector<Figure> ClipboardFigures(OpenEditor& e) {
           FromRounds(kPaste, pasted, readCore, 2.0, "ms")};
 }
 
+std::vector<Figure> ValueListFigures(OpenEditor& e) {
+  const ot::StringGrid& grid = e.grid();
+  int col = -1;
+  for (int c = 1; c < grid.ColCount(); ++c)
+    if (Decode(grid.Cells(c, 0)) == QString::fromUtf8(kNameTitle)) col = c;
+  if (col < 0) throw std::runtime_error("no name column");
+  // The baseline: one pass over the column that counts each value's rows, the least any list
+  // of distinct values with their counts must do.
+  std::unordered_map<std::string_view, size_t> counts;
+  auto onePass = [&] {
+    counts.clear();
+    for (int r = 1; r < grid.RowCount(); ++r) ++counts[grid.Cells(col, r)];
+  };
+  std::vector<double> opened, passed;
+  for (int i = 0; i < kRuns; ++i) {
+    e.Settle();
+    CpuTimer t;
+    e.page->showValueList(col);
+    auto* list = e.page->findChild<ValueList*>();
+    if (!list) throw std::runtime_error("no value list opened");
+    list->repaint();
+    App().processEvents();
+    opened.push_back(t.ms());
+    if (list->model()->rowCount() < 2) throw std::runtime_error("the value list is nearly empty");
+    // Closed unchosen; the page made it delete itself on close, which happens here, before
+    // the next round looks for a list.
+    const QPointer<ValueList> closed(list);
+    list->reject();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete closed.data();
+    e.Settle();
+    t.start();
+    onePass();
+    passed.push_back(t.ms());
+    if (counts.size() < 2) throw std::runtime_error("the pass found no values");
+  }
+  // Under 50 ms on its own; beside it, for reading, how it compares with the one pass.
+  Figure open{kValueList, Median(opened), 0, 50.0, "ms"};
+  Figure against = FromRounds(kValueListPass, opened, passed, 0, "ms");
+  against.context = true;
+  return {open, against};
+}
+
 }  // namespace
 
 std::vector<Figure> WindowOperationFigures() {
@@ -241,7 +295,8 @@ std::vector<Figure> WindowOperationFigures() {
   };
   const Part parts[] = {{kReplaceAll, kUndo, &ReplaceFigures},
                         {kSort, kFilter, &SortFilterFigures},
-                        {kCopy, kPaste, &ClipboardFigures}};
+                        {kCopy, kPaste, &ClipboardFigures},
+                        {kValueList, kValueListPass, &ValueListFigures}};
   std::unique_ptr<OpenEditor> editor;
   std::vector<Figure> figures;
   for (const Part& part : parts) {
