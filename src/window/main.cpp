@@ -4,6 +4,7 @@
 // picture of every page into DIR, and one of the item page with a table and the record
 // inspector, and exits.
 #include <QDir>
+#include <QSettings>
 #include <QStringList>
 #include <QTimer>
 #include <cstdio>
@@ -49,6 +50,10 @@ int main(int argc, char** argv) {
       const bool pages = form.saveScreenshots(dir);
       return pages && SaveItemScreenshots(form, dir) ? 0 : 1;
     }
+    // The standard place of the user's settings (~/.config/orveltarn/ot-editor.conf): File ›
+    // Recent, the window's size and place.
+    QSettings settings(QStringLiteral("orveltarn"), QStringLiteral("ot-editor"));
+    form.setSettings(&settings);
     form.show();
     // A file named on the command line opens once the window is up, so that its messages
     // stand over the window.

@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QScrollArea>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyle>
@@ -39,6 +40,7 @@
 #include "window/find_bar.h"
 #include "window/named.h"
 #include "window/qt_port.h"
+#include "window/recent_places.h"
 #include "window/record_panel.h"
 #include "window/shortcuts_dialog.h"
 #include "window/table_page.h"
@@ -245,6 +247,8 @@ void TMainForm::buildActions() {
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)});
   plain(file, "SaveAll1", QStringLiteral("Save All"), &TMainForm::SaveAllClick,
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)});
+  recentMenu_ = Named(file->addMenu(QStringLiteral("Recent")), "Recent1");
+  updateRecentMenu();
   file->addSeparator();
   // The actions the page in front performs.
   auto paged = [&](QMenu* parent, const char* name, const QString& text, PageAction action,
@@ -551,6 +555,7 @@ void TMainForm::OpenBtnClick() {
     if (TablePage* page = tablePage(state_.ActivePageIndex)) {
       page->startAfresh();
       page->setFile(QFile::decodeName(state_.StatusPanels[1].c_str()));
+      if (!openingFolder_) rememberPlace(page->file());
     }
   }
   refreshFromState();
@@ -753,7 +758,47 @@ void TMainForm::OpenFolderClick() {
     openFolder(QFile::decodeName(folder->c_str()));
 }
 
-void TMainForm::openFolder(const QString& path) { OpenFolder(workspace(), path); }
+void TMainForm::openFolder(const QString& path) {
+  openingFolder_ = true;
+  OpenFolder(workspace(), path);
+  openingFolder_ = false;
+  if (QFileInfo(path).isDir()) rememberPlace(QFileInfo(path).absoluteFilePath());
+}
+
+void TMainForm::setSettings(QSettings* settings) {
+  settings_ = settings;
+  if (settings_) restoreGeometry(settings_->value(QStringLiteral("window/geometry")).toByteArray());
+  updateRecentMenu();
+}
+
+void TMainForm::rememberPlace(const QString& path) {
+  if (!settings_) return;
+  RememberPlace(*settings_, path);
+  updateRecentMenu();
+}
+
+void TMainForm::updateRecentMenu() {
+  recentMenu_->clear();
+  const QStringList places = settings_ ? RecentPlaces(*settings_) : QStringList();
+  for (int i = 0; i < places.size(); ++i) {
+    // A path's own ampersands are not mnemonics.
+    QString text = places[i];
+    text.replace(u'&', QStringLiteral("&&"));
+    QAction* a = recentMenu_->addAction(QStringLiteral("&%1 %2").arg((i + 1) % 10).arg(text));
+    a->setObjectName(QStringLiteral("Recent%1").arg(i + 1));
+    connect(a, &QAction::triggered, this, [this, path = places[i]] { openPath(path); });
+  }
+  recentMenu_->addSeparator();
+  // The menu speaks English; the status bar says what was done.
+  QAction* forget = recentMenu_->addAction(QStringLiteral("Clear Recent"));
+  forget->setObjectName(QStringLiteral("ClearRecent1"));
+  forget->setEnabled(!places.isEmpty());
+  connect(forget, &QAction::triggered, this, [this] {
+    if (settings_) ForgetPlaces(*settings_);
+    updateRecentMenu();
+    showStatusMessage(QStringLiteral("已清除最近使用的文件和文件夹"));
+  });
+}
 
 void TMainForm::SaveAllClick() { saveAll(); }
 
@@ -857,6 +902,7 @@ void TMainForm::changeEvent(QEvent* event) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+  if (settings_) settings_->setValue(QStringLiteral("window/geometry"), saveGeometry());
   commitPendingEdits();
   // Several pages with unsaved changes: one question for all of them first.
   QStringList modified;

@@ -28,6 +28,7 @@ class QAction;
 class QDockWidget;
 class QLabel;
 class QPlainTextEdit;
+class QSettings;
 class QTabWidget;
 class QUndoGroup;
 class TablePage;
@@ -60,6 +61,9 @@ class TMainForm : public QMainWindow {
   // Writes every page with unsaved changes to its own file, all or nothing at the conversion
   // step; true when nothing is left unsaved.
   bool saveAll();
+  // Where the window remembers its size and place and File › Recent (not owned; nullptr:
+  // nothing is remembered). Setting it restores the window's size and place.
+  void setSettings(QSettings* settings);
   // Grabs every page into DIR/NN-caption.png; false when a file cannot be written.
   bool saveScreenshots(const QString& dir);
 
@@ -156,6 +160,9 @@ class TMainForm : public QMainWindow {
   // The page in front and its current cell.
   ot::PageCell placeInFront() const;
   void updateHistoryActions();
+  // File › Recent: a place opened is remembered; the menu lists what is.
+  void rememberPlace(const QString& path);
+  void updateRecentMenu();
   // What the client folder commands act through (workspace.h).
   Workspace workspace();
   // The record inspector and the compare dock, side by side, take half the room each: the one
@@ -178,6 +185,9 @@ class TMainForm : public QMainWindow {
   QLabel* where_ = nullptr;    // the current cell
   QLabel* figures_ = nullptr;  // the selection's figures
   NavigationHistory history_;
+  QSettings* settings_ = nullptr;
+  QMenu* recentMenu_ = nullptr;
+  bool openingFolder_ = false;  // the files of a folder are not remembered one by one
   QAction* back_ = nullptr;
   QAction* forward_ = nullptr;
   CellListDock* findAllDock_ = nullptr;

@@ -6,8 +6,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QItemSelectionModel>
+#include <QMenu>
+#include <QSettings>
 #include <QTableWidget>
 #include <QStatusBar>
 
@@ -378,6 +381,84 @@ TEST_F(GateReferences, ShiftF12ListsTheCellsNamingARecord) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(w.Find<QAction>("Forward1")->isEnabled());
   }
+}
+
+// File › Recent lists the files and folders opened, newest first, ten at most; an item opens
+// its place again; Clear Recent forgets them; the window's size and place come back.
+TEST(WindowSettings, RecentPlacesAndTheWindowsSizeLast) {
+  ottest::TempDir dir;
+  QSettings settings(QString::fromStdString(dir.File("ot-editor.conf")), QSettings::IniFormat);
+  std::vector<QString> gates;
+  for (int i = 0; i < 12; ++i) {
+    const std::string sub = dir.File("g" + std::to_string(i));
+    QDir().mkpath(QString::fromStdString(sub));
+    const std::string path = sub + "/Gate.bmd";
+    ottest::WriteFile(path, ottest::CleanTable(ottest::LayoutWithRecords(ot::kGatePage, 100), i).Stored());
+    gates.push_back(QString::fromStdString(path));
+  }
+  auto listed = [](Window& w) {
+    QStringList texts;
+    for (QAction* a : w.Find<QMenu>("Recent1")->actions())
+      if (!a->isSeparator() && a->objectName() != QStringLiteral("ClearRecent1")) texts << a->text();
+    return texts;
+  };
+  const QString folder = QFileInfo(QString::fromStdString(dir.File("g3"))).absoluteFilePath();
+  struct Case {
+    const char* what;
+    std::function<void(Window&)> act;
+    QStringList expected;
+  } cases[] = {
+      {"nothing opened", [](Window&) {}, {}},
+      {"two files", [&](Window& w) {
+         w.form.openFile(gates[0]);
+         w.form.openFile(gates[1]);
+       }, {U("&1 ") + gates[1], U("&2 ") + gates[0]}},
+      {"a folder, not its files one by one", [&](Window& w) { w.form.openPath(folder); },
+       {U("&1 ") + folder, U("&2 ") + gates[1], U("&3 ") + gates[0]}},
+      {"a place opened again comes first, once", [&](Window& w) { w.form.openFile(gates[0]); },
+       {U("&1 ") + gates[0], U("&2 ") + folder, U("&3 ") + gates[1]}},
+      {"ten at most", [&](Window& w) {
+         for (int i = 2; i < 12; ++i) w.form.openFile(gates[static_cast<size_t>(i)]);
+       }, [&] {
+         QStringList l;
+         for (int i = 11; i >= 2; --i) l << QStringLiteral("&%1 %2").arg((12 - i) % 10).arg(gates[static_cast<size_t>(i)]);
+         return l;
+       }()},
+      {"an item opens its place", [&](Window& w) {
+         w.Find<QAction>("Recent10")->trigger();
+         EXPECT_EQ(w.PageAt(ot::kGatePage)->file(), gates[2]);
+       }, [&] {
+         QStringList l{U("&1 ") + gates[2]};
+         for (int i = 11; i >= 3; --i) l << QStringLiteral("&%1 %2").arg((13 - i) % 10).arg(gates[static_cast<size_t>(i)]);
+         return l;
+       }()},
+      {"Clear Recent", [](Window& w) {
+         w.Find<QAction>("ClearRecent1")->trigger();
+         EXPECT_EQ(w.StatusMessage(), U("已清除最近使用的文件和文件夹"));
+       }, {}},
+  };
+  QRect placed;
+  {
+    Window w;
+    w.form.setSettings(&settings);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      c.act(w);
+      EXPECT_EQ(listed(w), c.expected);
+      EXPECT_EQ(w.Find<QAction>("ClearRecent1")->isEnabled(), !c.expected.isEmpty());
+    }
+    w.form.openFile(gates[5]);
+    w.form.resize(w.form.width() + 37, w.form.height() + 23);
+    QCoreApplication::processEvents();
+    placed = w.form.geometry();
+    w.form.close();
+  }
+  // A new window over the same settings: the place, and its size.
+  Window again;
+  again.form.setSettings(&settings);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(again.form.size(), placed.size());
+  EXPECT_EQ(listed(again), QStringList{U("&1 ") + gates[5]});
 }
 
 }  // namespace
