@@ -987,8 +987,15 @@ void TMainForm::updateCompareStatus() {
   compareStatus_->show();
 }
 
+void TMainForm::showListDock(QDockWidget* dock, bool first) {
+  dock->show();
+  if (first && !dock->isFloating() && dockWidgetArea(dock) == Qt::BottomDockWidgetArea)
+    resizeDocks({dock}, {height() / 4}, Qt::Vertical);
+}
+
 void TMainForm::showFoundCells(int page, const QString& title, const std::vector<ot::CellPos>& cells) {
-  if (!findAllDock_) {
+  const bool first = !findAllDock_;
+  if (first) {
     findAllDock_ = new CellListDock(
         "FindAllDock", "FindAllList",
         {QStringLiteral("记录"), QStringLiteral("栏"), QStringLiteral("标题"), QStringLiteral("内容")}, this);
@@ -1002,11 +1009,12 @@ void TMainForm::showFoundCells(int page, const QString& title, const std::vector
     });
   }
   findAllDock_->setCells(page, tablePage(page)->listCells(cells, false), title);
-  findAllDock_->show();
+  showListDock(findAllDock_, first);
 }
 
 void TMainForm::showReferrers(int page, const QString& number, const std::vector<ot::PageCell>& cells) {
-  if (!referrersDock_) {
+  const bool first = !referrersDock_;
+  if (first) {
     referrersDock_ = new CellListDock(
         "ReferrersDock", "ReferrerList",
         {QStringLiteral("表格"), QStringLiteral("记录"), QStringLiteral("栏"), QStringLiteral("标题"),
@@ -1039,7 +1047,7 @@ void TMainForm::showReferrers(int page, const QString& number, const std::vector
                             .arg(named ? Utf8(named->FileName()) : pageC_->tabText(page), number)
                             .arg(listed.size());
   referrersDock_->setCells(page, listed, title);
-  referrersDock_->show();
+  showListDock(referrersDock_, first);
   showStatusMessage(title);
 }
 

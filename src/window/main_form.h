@@ -168,6 +168,9 @@ class TMainForm : public QMainWindow {
   // The record inspector and the compare dock, side by side, take half the room each: the one
   // shown second would otherwise get no more than its minimum width.
   void shareDockRoom();
+  // A list dock shown for the first time, under the grid: a quarter of the window's height,
+  // so that the grid keeps most of the room (its list would otherwise take what it asks for).
+  void showListDock(QDockWidget* dock, bool first);
 
   ot::TEditorState state_{ot::AllFormats()};
   std::unique_ptr<QtUserPort> qtPort_;

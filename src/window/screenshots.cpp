@@ -4,9 +4,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QImage>
+#include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QPushButton>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -169,5 +172,21 @@ bool SaveItemScreenshots(TMainForm& form, const QString& dir) {
   QCoreApplication::processEvents();
   ok = WithTitle(form).save(dir + QStringLiteral("/item-dark.png")) && ok;
   QApplication::setPalette(before);
+  // Find all of the swords in the find bar's dock, the compare and the inspector put away;
+  // a block of the attack column chosen, whose figures the status bar gives.
+  if (QAction* end = form.findChild<QAction*>(QStringLiteral("EndCompare1"))) end->trigger();
+  if (QAction* inspector = form.findChild<QAction*>(QStringLiteral("RecordView1")); inspector && inspector->isChecked())
+    inspector->trigger();
+  if (QAction* find = form.findChild<QAction*>(QStringLiteral("Find1"))) find->trigger();
+  auto* findEdit = form.findChild<QLineEdit*>(QStringLiteral("FindEdit"));
+  auto* findAll = form.findChild<QPushButton*>(QStringLiteral("FindAllBtn"));
+  if (!findEdit || !findAll) return false;
+  findEdit->setText(QStringLiteral("剑"));
+  findAll->click();
+  QItemSelectionModel* selection = page->view()->selectionModel();
+  page->showCell(col, 9);
+  selection->select(QItemSelection(edited->index(9, col), edited->index(20, col)), QItemSelectionModel::ClearAndSelect);
+  QCoreApplication::processEvents();
+  ok = WithTitle(form).save(dir + QStringLiteral("/item-find-all.png")) && ok;
   return ok;
 }
