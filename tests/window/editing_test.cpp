@@ -55,15 +55,9 @@ Cells Shown(QAbstractItemModel* model) {
 // A 450000-byte text table: 1500 records of 300 bytes, record k holding "第k条"; record 0
 // holds "abc", its terminator and bytes the grid never shows.
 std::string WriteText(const ottest::TempDir& dir) {
-  std::string plain(450000, '\0');
-  for (int k = 1; k < 1500; ++k) {
-    const std::string text = Gbk("第") + std::to_string(k) + Gbk("条");
-    plain.replace(size_t(k) * 300, text.size(), text);
-  }
-  plain.replace(0, 7, std::string("abc\0XYZ", 7));
-  const std::string path = dir.File("Text.bmd");
-  ottest::WriteFile(path, ottest::Scramble(plain, 0, plain.size(), 300));
-  return path;
+  return wintest::WriteTextTable(dir, [](int k) {
+    return k == 0 ? std::string("abc\0XYZ", 7) : Gbk("第") + std::to_string(k) + Gbk("条");
+  });
 }
 
 std::string OpenTable(Window& w, const ottest::TempDir& dir, int page) {

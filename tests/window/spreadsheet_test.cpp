@@ -503,22 +503,11 @@ TEST(Spreadsheet, TakingTheOtherFilesValuesLeavesNoDifferenceForWhatWasTaken) {
   EXPECT_EQ(list->rowCount(), 0);
 }
 
-// A text table (450000 bytes: 1500 records of one 300-byte text), record k holding "text k".
-std::string WriteTextTable(const ottest::TempDir& dir) {
-  std::string plain(450000, '\0');
-  for (int k = 0; k < 1500; ++k) {
-    const std::string text = "text " + std::to_string(k);
-    plain.replace(size_t(k) * 300, text.size(), text);
-  }
-  const std::string path = dir.File("Text.bmd");
-  ottest::WriteFile(path, ottest::Scramble(plain, 0, plain.size(), 300));
-  return path;
-}
 
 TEST(Spreadsheet, LongTextEditorCountsTheFieldsBytes) {
   ottest::TempDir dir;
   Window w;
-  const std::string source = WriteTextTable(dir);
+  const std::string source = wintest::WriteTextTable(dir, [](int k) { return "text " + std::to_string(k); });
   TablePage* page = Open(w, source, ot::kTextPage);
   GridModel* model = page->model();
   const QString wide(150, QChar(0x4E2D));  // 中: two bytes each

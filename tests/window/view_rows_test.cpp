@@ -91,15 +91,7 @@ long long Number(const GridModel* m, int col, int row) {
 
 // A 1500-record text table: record k holds "第k条", record 0 "abc".
 std::string WriteText(const ottest::TempDir& dir) {
-  std::string plain(450000, '\0');
-  for (int k = 1; k < 1500; ++k) {
-    const std::string text = Gbk("第") + std::to_string(k) + Gbk("条");
-    plain.replace(size_t(k) * 300, text.size(), text);
-  }
-  plain.replace(0, 3, "abc");
-  const std::string path = dir.File("Text.bmd");
-  ottest::WriteFile(path, ottest::Scramble(plain, 0, plain.size(), 300));
-  return path;
+  return wintest::WriteTextTable(dir, [](int k) { return k == 0 ? std::string("abc") : Gbk("第") + std::to_string(k) + Gbk("条"); });
 }
 
 TEST(ViewRows, ATitlePressSortsByValueAndEditsInTheSortedFilteredViewSaveAsApply) {

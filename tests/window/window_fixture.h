@@ -67,6 +67,19 @@ inline std::string WriteGate(const ottest::TempDir& dir, const std::string& plai
   return path;
 }
 
+// A 450000-byte text table (1500 records of 300 bytes), record k holding textOf(k), written
+// scrambled as DIR/Text.bmd.
+inline std::string WriteTextTable(const ottest::TempDir& dir, const std::function<std::string(int)>& textOf) {
+  std::string plain(450000, '\0');
+  for (int k = 0; k < 1500; ++k) {
+    const std::string text = textOf(k);
+    plain.replace(size_t(k) * 300, text.size(), text);
+  }
+  const std::string path = dir.File("Text.bmd");
+  ottest::WriteFile(path, ottest::Scramble(plain, 0, plain.size(), 300));
+  return path;
+}
+
 // Whether every row the grid shows has its own record's number beside it in the frozen
 // number column, compared pixel row by pixel row down the viewport.
 inline void ExpectNumbersBesideTheirRows(GridView* view) {
