@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
       return pages && SaveItemScreenshots(form, dir) ? 0 : 1;
     }
     // The standard place of the user's settings (~/.config/orveltarn/ot-editor.conf): File ›
-    // Recent, the window's size and place.
+    // Recent, the window's size and place, and the columns of each layout.
     QSettings settings(QStringLiteral("orveltarn"), QStringLiteral("ot-editor"));
     form.setSettings(&settings);
     form.show();

@@ -335,6 +335,8 @@ void TMainForm::buildActions() {
   QMenu* view = Named(menu->addMenu(QStringLiteral("&View")), "View1");
   paged(view, "FreezeColumns1", QStringLiteral("Freeze Columns Up to Here"), PageAction::FreezeColumns);
   paged(view, "UnfreezeColumns1", QStringLiteral("Unfreeze Columns"), PageAction::UnfreezeColumns);
+  view->addSeparator();
+  paged(view, "ResetColumns1", QStringLiteral("Reset Columns"), PageAction::ResetColumns);
   // Help's own shortcut Ctrl+A does nothing, so it is left to the edit boxes and grids
   // (select all) instead of being taken by the menu.
   QMenu* help = Named(menu->addMenu(QStringLiteral("&Help")), "Help1");
@@ -767,6 +769,8 @@ void TMainForm::openFolder(const QString& path) {
 
 void TMainForm::setSettings(QSettings* settings) {
   settings_ = settings;
+  for (int page = 0; page < ot::kPageCount; ++page)
+    if (TablePage* p = tablePage(page)) p->setSettings(settings);
   if (settings_) restoreGeometry(settings_->value(QStringLiteral("window/geometry")).toByteArray());
   updateRecentMenu();
 }
@@ -902,7 +906,11 @@ void TMainForm::changeEvent(QEvent* event) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-  if (settings_) settings_->setValue(QStringLiteral("window/geometry"), saveGeometry());
+  if (settings_) {
+    settings_->setValue(QStringLiteral("window/geometry"), saveGeometry());
+    for (int page = 0; page < ot::kPageCount; ++page)
+      if (const TablePage* p = tablePage(page)) p->rememberColumns();
+  }
   commitPendingEdits();
   // Several pages with unsaved changes: one question for all of them first.
   QStringList modified;

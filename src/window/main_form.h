@@ -61,8 +61,10 @@ class TMainForm : public QMainWindow {
   // Writes every page with unsaved changes to its own file, all or nothing at the conversion
   // step; true when nothing is left unsaved.
   bool saveAll();
-  // Where the window remembers its size and place and File › Recent (not owned; nullptr:
-  // nothing is remembered). Setting it restores the window's size and place.
+  // Where the window remembers its size and place, File › Recent and, per layout, the column
+  // widths the user gave, the columns hidden and those in hexadecimal (not owned; nullptr:
+  // nothing is remembered). Setting it restores the window's size and place; a table opened
+  // afterwards takes the columns remembered of its layout.
   void setSettings(QSettings* settings);
   // Grabs every page into DIR/NN-caption.png; false when a file cannot be written.
   bool saveScreenshots(const QString& dir);

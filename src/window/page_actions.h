@@ -37,6 +37,8 @@ enum class PageAction {
   EditLongText,
   FreezeColumns,
   UnfreezeColumns,
+  // Every column shown, in decimal, sized by the page; what was remembered of them forgotten.
+  ResetColumns,
   ExportCsv,
   ImportCsv,
   ExportSheet,

@@ -3,6 +3,7 @@
 // status bar says of the current cell and the selection.
 #include <QItemSelectionModel>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <algorithm>
 
 #include "frame/cp936.h"
@@ -377,7 +378,11 @@ void TablePage::freezeColumns() {
     emit statusMessage(QStringLiteral("请先选择要冻结到的那一栏的单元格"));
     return;
   }
-  view_->setFrozenColumns(current.column());
+  {
+    // The frozen view takes the grid's widths: no user's.
+    const QScopedValueRollback<bool> sizing(sizing_, true);
+    view_->setFrozenColumns(current.column());
+  }
   placeFilterBoxes();
   emit statusMessage(QStringLiteral("已冻结到第 %1 栏 (%2)")
                          .arg(current.column())
@@ -385,7 +390,10 @@ void TablePage::freezeColumns() {
 }
 
 void TablePage::unfreezeColumns() {
-  view_->setFrozenColumns(0);
+  {
+    const QScopedValueRollback<bool> sizing(sizing_, true);
+    view_->setFrozenColumns(0);
+  }
   placeFilterBoxes();
   emit statusMessage(QStringLiteral("已取消冻结"));
 }

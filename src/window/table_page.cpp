@@ -39,6 +39,7 @@
 #include "frame/table_diff.h"
 #include "frame/table_unit.h"
 #include "window/cell_delegate.h"
+#include "window/column_memory.h"
 #include "window/command_port.h"
 #include "window/filter_row.h"
 #include "window/grid_history.h"
@@ -57,6 +58,9 @@ constexpr int kGroupCaptionShift = 5;
 
 const QString kCompanionCaption = QStringLiteral("启动 Quillon 编辑器");
 const QString kReadOnlyGridText = QStringLiteral("这个表格不能直接修改");
+// A remembered width outside these is no user's: it is not taken.
+constexpr int kLeastRememberedWidth = 8;
+constexpr int kMostRememberedWidth = 8000;
 // A CSV file or workbook larger than this is not read: the largest table's grid as either is
 // far smaller.
 constexpr int64_t kMaxGridFile = 512ll * 1024 * 1024;
@@ -156,6 +160,9 @@ void TablePage::buildGrid() {
   auto* model = new GridModel(state_.GridOfPage(page_), design.editable, this);
   model->setReferenceSource(
       [this](int col, int row) { return ReferenceNoteOf(state_, page_, col, row); });
+  // A grid of another shape takes widths from the view and the page (applyShape, sizeColumns):
+  // they are no user's, until the last of the reshape's slots is done.
+  connect(model, &GridModel::reshaped, this, [this] { sizing_ = true; });
   view_ = Named(new GridView(model, design.widths, this), design.grid);
   compare_.setModel(model);
   view_->setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -240,11 +247,14 @@ void TablePage::buildGrid() {
     menu->exec(header->mapToGlobal(at));
     menu->deleteLater();
   });
-  // A column sized by hand keeps its width; text columns follow the room the grid has.
-  connect(header, &QHeaderView::sectionResized, this, [this](int col, int, int) {
-    if (!sizing_ && col >= 0 && static_cast<size_t>(col) < userSized_.size())
-      userSized_[static_cast<size_t>(col)] = true;
+  // A column sized by hand keeps its width, also in a later run; text columns follow the
+  // room the grid has. (Hiding a column sizes it to 0 and showing it again to its width.)
+  connect(header, &QHeaderView::sectionResized, this, [this](int col, int, int size) {
+    if (sizing_ || size <= 0 || col < 0 || static_cast<size_t>(col) >= userWidths_.size()) return;
+    userWidths_[static_cast<size_t>(col)] = size;
+    rememberColumns();
   });
+  connect(model, &GridModel::reshaped, this, [this] { sizing_ = false; });
   view_->viewport()->installEventFilter(this);
 }
 
@@ -328,23 +338,35 @@ void TablePage::deleteEntries() {
 void TablePage::setColumnHidden(int col, bool hidden) {
   if (col < 1 || col >= model()->columnCount()) return;
   view_->commitEdit();
-  view_->setColumnHidden(col, hidden);
+  {
+    const QScopedValueRollback<bool> sizing(sizing_, true);
+    view_->setColumnHidden(col, hidden);
+  }
   placeFilterBoxes();
+  rememberColumns();
 }
 
 void TablePage::showAllColumns() {
-  for (int c = 1; c < model()->columnCount(); ++c) view_->setColumnHidden(c, false);
+  {
+    const QScopedValueRollback<bool> sizing(sizing_, true);
+    for (int c = 1; c < model()->columnCount(); ++c) view_->setColumnHidden(c, false);
+  }
   placeFilterBoxes();
+  rememberColumns();
 }
 
 void TablePage::hideUnnamedColumns() {
   int hidden = 0;
-  for (int c = 1; c < model()->columnCount(); ++c)
-    if (model()->grid().Cells(c, 0) == "unknown") {
-      view_->setColumnHidden(c, true);
-      ++hidden;
-    }
+  {
+    const QScopedValueRollback<bool> sizing(sizing_, true);
+    for (int c = 1; c < model()->columnCount(); ++c)
+      if (model()->grid().Cells(c, 0) == "unknown") {
+        view_->setColumnHidden(c, true);
+        ++hidden;
+      }
+  }
   placeFilterBoxes();
+  rememberColumns();
   emit statusMessage(QStringLiteral("已隐藏 %1 个未命名的栏").arg(hidden));
 }
 
@@ -353,8 +375,61 @@ void TablePage::setHexColumn(int col, bool hex) {
   view_->commitEdit();
   model()->setHexColumn(col, hex);
   // "0xFF" is wider than "255".
-  if (const int width = numbersWidth(col, nullptr); view_->columnWidth(col) < width)
-    view_->setColumnWidth(col, width);
+  widenNumbers(col, numbersWidth(col, nullptr));
+  rememberColumns();
+}
+
+void TablePage::resetColumns() {
+  view_->commitEdit();
+  {
+    const QScopedValueRollback<bool> sizing(sizing_, true);
+    for (int c = 1; c < model()->columnCount(); ++c) {
+      view_->setColumnHidden(c, false);
+      model()->setHexColumn(c, false);
+    }
+  }
+  userWidths_.assign(userWidths_.size(), 0);
+  sizeColumns();
+  placeFilterBoxes();
+  rememberColumns();
+  emit statusMessage(QStringLiteral("各栏已恢复默认: 全部显示, 十进制, 宽度由编辑器决定"));
+}
+
+void TablePage::widenNumbers(int col, int width) {
+  if (view_->columnWidth(col) >= width) return;
+  const QScopedValueRollback<bool> sizing(sizing_, true);
+  view_->setColumnWidth(col, width);
+  if (static_cast<size_t>(col) < userWidths_.size()) {
+    int& user = userWidths_[static_cast<size_t>(col)];
+    if (user > 0 && user < width) user = width;
+  }
+}
+
+void TablePage::rememberColumns() const {
+  if (!settings_ || columnsKey_.isEmpty()) return;
+  ColumnChoices choices;
+  for (int c = 0; c < model()->columnCount(); ++c) {
+    if (static_cast<size_t>(c) < userWidths_.size() && userWidths_[static_cast<size_t>(c)] > 0)
+      choices.widths[c] = userWidths_[static_cast<size_t>(c)];
+    if (c >= 1 && view_->isColumnHidden(c)) choices.hidden.insert(c);
+    if (c >= 1 && model()->isHexColumn(c)) choices.hex.insert(c);
+  }
+  RememberColumns(*settings_, columnsKey_, choices);
+}
+
+void TablePage::restoreColumns() {
+  // Entries of another layout's columns, or widths no user could give, are left out.
+  const ColumnChoices choices = RememberedColumns(*settings_, columnsKey_);
+  const int cols = model()->columnCount();
+  const QScopedValueRollback<bool> sizing(sizing_, true);
+  for (int c = 1; c < cols; ++c) {
+    view_->setColumnHidden(c, choices.hidden.count(c) > 0);
+    model()->setHexColumn(c, choices.hex.count(c) > 0 && model()->isNumberColumn(c));
+  }
+  const int least = std::max(kLeastRememberedWidth, view_->horizontalHeader()->minimumSectionSize());
+  for (const auto& [col, width] : choices.widths)
+    if (col < cols && width >= least && width <= kMostRememberedWidth)
+      userWidths_[static_cast<size_t>(col)] = width;
 }
 
 FilterRow* TablePage::buildFilterRow() {
@@ -632,20 +707,30 @@ void TablePage::updateFields() {
     if (model()->lengthColumn() >= 1) numbers.push_back(model()->lengthColumn());
     model()->setNumberColumns(std::move(numbers));
   }
-  if (layout != sizedLayout_) {
+  const bool newLayout = layout != sizedLayout_;
+  if (newLayout) {
+    // A layout shown anew: its columns are sized afresh, or as the user left them on it.
     sizedLayout_ = layout;
-    sizeColumns();
+    userWidths_.assign(static_cast<size_t>(model()->columnCount()), 0);
+    columnsKey_ = layout >= 0 ? ColumnsKey(unit->FileName(), unit->Layouts()[static_cast<size_t>(layout)].Name)
+                              : QString();
   }
   // Hidden columns, hexadecimal, sort and filters belong to the columns they were set for:
   // a grid of other columns starts without them.
   if (model()->columnCount() != columnsFor_) {
     columnsFor_ = model()->columnCount();
+    const QScopedValueRollback<bool> sizing(sizing_, true);
     for (int c = 0; c < columnsFor_; ++c) {
       view_->setColumnHidden(c, false);
       model()->setHexColumn(c, false);
     }
     if (model()->sort().Order != ot::SortOrder::File) setSort({});
     if (!model()->filters().empty()) clearFilters();
+    placeFilterBoxes();
+  }
+  if (newLayout) {
+    if (settings_ && !columnsKey_.isEmpty()) restoreColumns();
+    sizeColumns();
     placeFilterBoxes();
   }
 }
@@ -715,9 +800,7 @@ void TablePage::fitNumbers(const std::vector<ot::CellChange>& changes) {
   std::map<int, std::vector<int>> rowsOf;
   for (const ot::CellChange& c : changes)
     if (c.Col >= 1 && model()->isNumberColumn(c.Col)) rowsOf[c.Col].push_back(c.Row);
-  for (const auto& [col, rows] : rowsOf)
-    if (const int width = numbersWidth(col, &rows); view_->columnWidth(col) < width)
-      view_->setColumnWidth(col, width);
+  for (const auto& [col, rows] : rowsOf) widenNumbers(col, numbersWidth(col, &rows));
 }
 
 void TablePage::sizeColumns() {
@@ -728,10 +811,12 @@ void TablePage::sizeColumns() {
   const ColumnWidths& design = view_->columnWidths();
   QHeaderView* header = view_->horizontalHeader();
   const QScopedValueRollback<bool> sizing(sizing_, true);
-  userSized_.assign(static_cast<size_t>(m->columnCount()), false);
+  userWidths_.resize(static_cast<size_t>(m->columnCount()), 0);
   for (int c = 0; c < m->columnCount(); ++c) {
     int width = design(c);
-    if (c == 0 && sizedLayout_ >= 0) {
+    if (const int user = userWidths_[static_cast<size_t>(c)]; user > 0) {
+      width = user;
+    } else if (c == 0 && sizedLayout_ >= 0) {
       width = std::max({width, cellWidth(QString::number(m->rowCount())), header->sectionSizeHint(0)});
     } else if (c >= 1 && m->isNumberColumn(c)) {
       width = std::max({width, header->sectionSizeHint(c), numbersWidth(c, nullptr)});
@@ -756,7 +841,7 @@ void TablePage::fitTextColumns() {
   const int cap = std::max(view_->viewport()->width() / 2, 1);
   for (int c = 1; c < m->columnCount(); ++c) {
     if (m->isNumberColumn(c) || view_->isColumnHidden(c) ||
-        (static_cast<size_t>(c) < userSized_.size() && userSized_[static_cast<size_t>(c)]))
+        (static_cast<size_t>(c) < userWidths_.size() && userWidths_[static_cast<size_t>(c)] > 0))
       continue;
     int longest = 0;
     for (int r = first; r <= last; ++r) {
@@ -962,6 +1047,7 @@ void TablePage::perform(PageAction action, const FindRequest& request) {
     case PageAction::EditLongText: return editLongText();
     case PageAction::FreezeColumns: return freezeColumns();
     case PageAction::UnfreezeColumns: return unfreezeColumns();
+    case PageAction::ResetColumns: return resetColumns();
     case PageAction::ExportCsv: return exportGrid(kCsv);
     case PageAction::ExportSheet: return exportGrid(kSheet);
     case PageAction::ImportCsv:

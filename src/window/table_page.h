@@ -35,6 +35,7 @@ class FilterRow;
 class QAction;
 class QMenu;
 class QPushButton;
+class QSettings;
 class QUndoGroup;
 class QUndoStack;
 class QVBoxLayout;
@@ -151,11 +152,20 @@ class TablePage : public Page {
   FilterRow* filterRow() const { return filterRow_; }
   void clearFilters();
   // Columns shown or hidden (column 0 always stays), and number columns in hexadecimal;
-  // nothing of it is saved. The item page hides the columns titled "unknown".
+  // nothing of it is saved in the table. The item page hides the columns titled "unknown".
   void setColumnHidden(int col, bool hidden);
   void showAllColumns();
   void hideUnnamedColumns();
   void setHexColumn(int col, bool hex);
+  // View › Reset Columns: every column shown, in decimal, at the width the page gives it;
+  // what was remembered of the layout's columns is forgotten.
+  void resetColumns();
+  // Where the page remembers, per layout, the widths the user gave columns, the columns
+  // hidden and those in hexadecimal (not owned; nullptr: nothing is remembered). A layout
+  // opened takes what is remembered of it.
+  void setSettings(QSettings* settings) { settings_ = settings; }
+  // Keeps the column choices of the layout shown in the settings.
+  void rememberColumns() const;
   // The title row's context menu for column COL (the caller shows and deletes it).
   QMenu* titleMenu(int col);
   // The message grid's context menu of entries (the caller shows and deletes it).
@@ -321,6 +331,10 @@ class TablePage : public Page {
   void updateFields();
   void sizeColumns();
   void fitTextColumns();
+  // Number column COL at least WIDTH wide (a width the user gave it grows with it).
+  void widenNumbers(int col, int width);
+  // The choices remembered of the layout shown, as far as they fit its columns.
+  void restoreColumns();
   bool eventFilter(QObject* watched, QEvent* event) override;
   // The width number column COL needs to show whole the widest value its field holds and the
   // widest of ROWS' cells (all rows when ROWS is null), in the form the column shows.
@@ -354,9 +368,11 @@ class TablePage : public Page {
     std::vector<std::string> values;
   };
   std::map<int, ValueChoice> valueChoices_;
-  // Text columns the user sized by hand, which keep their widths; widths set while sizing_
-  // are the page's own.
-  std::vector<bool> userSized_;
+  // The widths the user gave columns by hand, which they keep (0: the page sizes the column);
+  // widths set while sizing_ are the page's own.
+  std::vector<int> userWidths_;
   bool sizing_ = false;
+  QSettings* settings_ = nullptr;
+  QString columnsKey_;  // the settings group of the layout shown; empty: none
   static constexpr int kRowsMeasured = 40;  // rows measured before the view is laid out
 };

@@ -7,10 +7,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QHeaderView>
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QRect>
 #include <QSettings>
+#include <QSize>
 #include <QTableWidget>
 #include <QStatusBar>
 
@@ -459,6 +462,236 @@ TEST(WindowSettings, RecentPlacesAndTheWindowsSizeLast) {
   QCoreApplication::processEvents();
   EXPECT_EQ(again.form.size(), placed.size());
   EXPECT_EQ(listed(again), QStringList{U("&1 ") + gates[5]});
+}
+
+// A file of the layout LABEL ("Item.bmd 688132"), its records made from SEED, written under
+// DIR/SUB.
+std::string LayoutFileIn(const ottest::TempDir& dir, const std::string& sub, const char* label, uint32_t seed) {
+  for (const ottest::LayoutFile& f : ottest::EveryLayout())
+    if (std::string(f.label) == label) {
+      QDir().mkpath(QString::fromStdString(dir.File(sub)));
+      const std::string path = dir.File(sub + "/" + f.fileName);
+      ottest::WriteFile(path, ottest::BuildTable(f, seed).Stored());
+      return path;
+    }
+  ADD_FAILURE() << "no layout " << label;
+  return {};
+}
+
+// What a page shows of its columns: widths, hidden and hexadecimal.
+struct ColumnsShown {
+  std::vector<int> widths;
+  std::vector<int> hidden, hex;
+  ColumnsShown() = default;
+  explicit ColumnsShown(TablePage* page) {
+    for (int c = 0; c < page->model()->columnCount(); ++c) {
+      widths.push_back(page->view()->columnWidth(c));
+      if (page->view()->isColumnHidden(c)) hidden.push_back(c);
+      if (page->model()->isHexColumn(c)) hex.push_back(c);
+    }
+  }
+};
+
+// The page PATH opened onto.
+TablePage* OpenIn(Window& w, const std::string& path) {
+  w.form.openFile(QString::fromStdString(path));
+  QCoreApplication::processEvents();
+  return w.PageAt(w.pages()->currentIndex());
+}
+
+void TitleAction(TablePage* page, int col, const char* action) {
+  std::unique_ptr<QMenu> menu(page->titleMenu(col));
+  QAction* a = menu->findChild<QAction*>(action);
+  ASSERT_NE(a, nullptr) << action;
+  a->trigger();
+}
+
+// The column widths a user gave, the columns hidden and those in hexadecimal come back for a
+// file of the same layout in a new window over the same settings, each layout its own; the
+// other columns keep the widths the page gives them; View › Reset Columns forgets them.
+TEST(WindowSettings, ColumnChoicesLastPerLayout) {
+  ottest::TempDir dir;
+  QSettings settings(QString::fromStdString(dir.File("ot-editor.conf")), QSettings::IniFormat);
+  const std::string kor = LayoutFileIn(dir, "kor", "Item.bmd 688132", 3);
+  const std::string korAgain = LayoutFileIn(dir, "kor2", "Item.bmd 688132", 8);
+  const std::string onex = LayoutFileIn(dir, "1x", "Item.bmd 38916", 3);
+  // The page's own columns, as a window that remembers nothing shows them.
+  ColumnsShown plainFirst, plainKor, plainOnex;
+  {
+    Window plain;
+    plainFirst = ColumnsShown(OpenIn(plain, kor));
+    plainKor = ColumnsShown(OpenIn(plain, korAgain));
+    plainOnex = ColumnsShown(OpenIn(plain, onex));
+  }
+  ASSERT_TRUE(plainKor.hidden.empty() && plainKor.hex.empty());
+  ASSERT_NE(plainKor.widths[1], 123);
+  ASSERT_NE(plainKor.widths[5], 77);
+  struct Case {
+    const char* what;
+    std::function<void(TablePage*)> choose;
+    std::function<void(const ColumnsShown&)> expectBack;
+  } cases[] = {
+      {"a text column sized by hand", [](TablePage* p) { p->view()->horizontalHeader()->resizeSection(1, 123); },
+       [](const ColumnsShown& s) { EXPECT_EQ(s.widths[1], 123); }},
+      {"a number column sized by hand", [](TablePage* p) { p->view()->horizontalHeader()->resizeSection(5, 77); },
+       [](const ColumnsShown& s) { EXPECT_EQ(s.widths[5], 77); }},
+      {"the number column sized by hand", [](TablePage* p) { p->view()->horizontalHeader()->resizeSection(0, 90); },
+       [](const ColumnsShown& s) { EXPECT_EQ(s.widths[0], 90); }},
+      {"a column hidden", [](TablePage* p) { TitleAction(p, 3, "HideColumnAction"); },
+       [](const ColumnsShown& s) { EXPECT_NE(std::find(s.hidden.begin(), s.hidden.end(), 3), s.hidden.end()); }},
+      {"a column in hexadecimal", [](TablePage* p) { TitleAction(p, 6, "HexColumnAction"); },
+       [](const ColumnsShown& s) { EXPECT_EQ(s.hex, std::vector<int>{6}); }},
+      {"hidden, then shown again", [](TablePage* p) {
+         TitleAction(p, 4, "HideColumnAction");
+         p->setColumnHidden(4, false);
+       }, [](const ColumnsShown& s) { EXPECT_EQ(std::find(s.hidden.begin(), s.hidden.end(), 4), s.hidden.end()); }},
+      {"in hexadecimal, then in decimal again", [](TablePage* p) {
+         TitleAction(p, 7, "HexColumnAction");
+         TitleAction(p, 7, "HexColumnAction");
+       }, [](const ColumnsShown& s) { EXPECT_EQ(std::find(s.hex.begin(), s.hex.end(), 7), s.hex.end()); }},
+  };
+  {
+    Window w;
+    w.form.setSettings(&settings);
+    TablePage* page = OpenIn(w, kor);
+    // Opened, nothing is chosen: the page's own widths, nothing remembered.
+    EXPECT_EQ(ColumnsShown(page).widths, plainFirst.widths);
+    EXPECT_FALSE(settings.childGroups().contains(QStringLiteral("columns")));
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      c.choose(page);
+      c.expectBack(ColumnsShown(page));
+    }
+    // Remembered as they were chosen, before the window closes.
+    EXPECT_TRUE(settings.childGroups().contains(QStringLiteral("columns")));
+    w.form.close();
+  }
+  // A new window over the same settings, another file of the same layout.
+  Window again;
+  again.form.setSettings(&settings);
+  TablePage* page = OpenIn(again, korAgain);
+  const ColumnsShown back(page);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.expectBack(back);
+  }
+  EXPECT_EQ(back.hidden, std::vector<int>{3});
+  // The columns nobody sized keep the page's own widths (a text column its text's).
+  for (size_t c = 0; c < back.widths.size(); ++c)
+    if (c != 0 && c != 1 && c != 3 && c != 5 && c != 6) {
+      EXPECT_EQ(back.widths[c], plainKor.widths[c]) << "column " << c;
+    }
+  EXPECT_EQ(page->model()->index(0, 6).data().toString().left(2), QStringLiteral("0x"));
+
+  // Another layout of the table has columns of its own.
+  page = OpenIn(again, onex);
+  EXPECT_EQ(ColumnsShown(page).widths, plainOnex.widths);
+  EXPECT_TRUE(ColumnsShown(page).hidden.empty());
+  EXPECT_TRUE(ColumnsShown(page).hex.empty());
+  // Back on the first layout, its choices again.
+  page = OpenIn(again, korAgain);
+  EXPECT_EQ(ColumnsShown(page).widths, back.widths);
+  EXPECT_EQ(ColumnsShown(page).hidden, back.hidden);
+  EXPECT_EQ(ColumnsShown(page).hex, back.hex);
+
+  // View › Reset Columns: the page's own columns again, and nothing remembered of them.
+  again.Find<QAction>("ResetColumns1")->trigger();
+  EXPECT_EQ(again.StatusMessage(), U("各栏已恢复默认: 全部显示, 十进制, 宽度由编辑器决定"));
+  EXPECT_EQ(ColumnsShown(page).widths, plainKor.widths);
+  EXPECT_TRUE(ColumnsShown(page).hidden.empty());
+  EXPECT_TRUE(ColumnsShown(page).hex.empty());
+  Window afterReset;
+  afterReset.form.setSettings(&settings);
+  EXPECT_EQ(ColumnsShown(OpenIn(afterReset, korAgain)).widths, plainKor.widths);
+}
+
+// Two layouts of a table with the same columns (the gate table of 100 and of 256 records):
+// a column hidden on one stays shown on the other, in the same window and in the next.
+TEST(WindowSettings, LayoutsOfTheSameColumnsKeepTheirOwnChoices) {
+  ottest::TempDir dir;
+  QSettings settings(QString::fromStdString(dir.File("ot-editor.conf")), QSettings::IniFormat);
+  const std::string small = LayoutFileIn(dir, "a", "Gate.bmd 900", 3);
+  const std::string large = LayoutFileIn(dir, "b", "Gate.bmd 2304", 3);
+  {
+    Window w;
+    w.form.setSettings(&settings);
+    TitleAction(OpenIn(w, small), 2, "HideColumnAction");
+    TitleAction(w.PageAt(ot::kGatePage), 5, "HexColumnAction");
+    EXPECT_TRUE(ColumnsShown(OpenIn(w, large)).hidden.empty());
+    EXPECT_TRUE(ColumnsShown(w.PageAt(ot::kGatePage)).hex.empty());
+    TitleAction(w.PageAt(ot::kGatePage), 7, "HideColumnAction");
+    EXPECT_EQ(ColumnsShown(OpenIn(w, small)).hidden, std::vector<int>{2});
+  }
+  Window again;
+  again.form.setSettings(&settings);
+  EXPECT_EQ(ColumnsShown(OpenIn(again, large)).hidden, std::vector<int>{7});
+  const ColumnsShown back(OpenIn(again, small));
+  EXPECT_EQ(back.hidden, std::vector<int>{2});
+  EXPECT_EQ(back.hex, std::vector<int>{5});
+  // Without settings nothing is remembered.
+  Window plain;
+  EXPECT_TRUE(ColumnsShown(OpenIn(plain, small)).hidden.empty());
+}
+
+// Settings left by another version, or edited by hand: entries that name no column of the
+// layout, widths no user could give, and values of the wrong kind are ignored; the rest is
+// taken.
+TEST(WindowSettings, StaleOrGarbledColumnEntriesAreIgnored) {
+  ottest::TempDir dir;
+  const std::string kor = LayoutFileIn(dir, "kor", "Item.bmd 688132", 3);
+  ColumnsShown plainKor;
+  {
+    Window plain;
+    plainKor = ColumnsShown(OpenIn(plain, kor));
+  }
+  const QString group = QStringLiteral("columns/Item.bmd/Kor 1.02B/");
+  struct Case {
+    const char* what;
+    std::vector<std::pair<QString, QVariant>> entries;
+    ColumnsShown expected;  // from plainKor, changed by the test below
+    std::function<void(ColumnsShown&)> change;
+  } cases[] = {
+      {"columns beyond the layout's, negative and not numbers",
+       {{QStringLiteral("widths"), QStringList{"46:100", "999999:50", "-1:80", "x:y", "7", "2:", ":9", "1:60:3"}},
+        {QStringLiteral("hidden"), QStringList{"46", "9999", "-1", "abc", "", "0", "45"}},
+        {QStringLiteral("hex"), QStringList{"1", "45", "999", "-3", "5"}}},
+       plainKor,
+       [](ColumnsShown& s) {
+         s.hidden = {45};  // column 0 always stays
+         s.widths[45] = 0;
+         s.hex = {5};      // columns 1 and 45 hold texts
+       }},
+      {"widths no user could give",
+       {{QStringLiteral("widths"), QStringList{"1:-5", "2:0", "3:99999999999", "4:2147483647", "5:1", "6:200"}}},
+       plainKor,
+       [](ColumnsShown& s) { s.widths[6] = 200; }},
+      {"values of another kind",
+       {{QStringLiteral("widths"), QVariant(QRect(1, 2, 3, 4))},
+        {QStringLiteral("hidden"), QVariant(QByteArray("\x01\x02\xff", 3))},
+        {QStringLiteral("hex"), QVariant(QSize(5, 5))}},
+       plainKor,
+       [](ColumnsShown&) {}},
+      {"a group where a value belongs",
+       {{QStringLiteral("hidden/3"), QStringLiteral("1")}, {QStringLiteral("widths/1"), QStringLiteral("60")}},
+       plainKor,
+       [](ColumnsShown&) {}},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = dir.File(std::string("case-") + std::to_string(&c - cases) + ".conf");
+    {
+      QSettings written(QString::fromStdString(file), QSettings::IniFormat);
+      for (const auto& [key, value] : c.entries) written.setValue(group + key, value);
+    }
+    QSettings settings(QString::fromStdString(file), QSettings::IniFormat);
+    Window w;
+    w.form.setSettings(&settings);
+    const ColumnsShown shown(OpenIn(w, kor));
+    c.change(c.expected);
+    EXPECT_EQ(shown.widths, c.expected.widths);
+    EXPECT_EQ(shown.hidden, c.expected.hidden);
+    EXPECT_EQ(shown.hex, c.expected.hex);
+  }
 }
 
 }  // namespace
