@@ -763,8 +763,19 @@ int TablePage::numbersWidth(int col, const std::vector<int>* rows) const {
     if (widest.size() < kMeasured && std::find(widest.begin(), widest.end(), text) == widest.end())
       widest.push_back(text);
   };
-  auto shown = [hex](int64_t value) {
-    return hex ? GridModel::hexText(QString::number(value)) : QString::number(value);
+  // Hexadecimal digits are not equally wide ("0xDB" is wider than "0xFF"): the ends of the
+  // range are measured in the font's widest digit, which any value inside reaches no further.
+  QChar widestDigit = u'0';
+  if (hex) {
+    const QFontMetrics metrics(view_->font());
+    for (const QChar d : QStringLiteral("0123456789ABCDEF"))
+      if (metrics.horizontalAdvance(d) > metrics.horizontalAdvance(widestDigit)) widestDigit = d;
+  }
+  auto shown = [hex, widestDigit](int64_t value) {
+    if (!hex) return QString::number(value);
+    QString text = GridModel::hexText(QString::number(value));
+    for (qsizetype i = text.indexOf(u'x') + 1; i < text.size(); ++i) text[i] = widestDigit;
+    return text;
   };
   // The values the field holds (a length Save computes holds what its bytes can count).
   ot::ValueRange range{0, 0};

@@ -109,10 +109,17 @@ void ExpectNumbersWhole(TablePage* page, int col) {
   option.font = view->font();
   option.fontMetrics = QFontMetrics(option.font);
   option.features = QStyleOptionViewItem::HasDisplay;
+  // The text of most pixels: hexadecimal digits are not equally wide ("0xDB" is wider than
+  // "0xFF").
+  const QFontMetrics metrics(option.font);
   QString widest;
+  int widestAdvance = -1;
   for (int r = 0; r < page->model()->rowCount(); ++r) {
     const QString text = page->model()->index(r, col).data().toString();
-    if (text.size() > widest.size()) widest = text;
+    if (const int advance = metrics.horizontalAdvance(text); advance > widestAdvance) {
+      widest = text;
+      widestAdvance = advance;
+    }
   }
   option.text = widest;
   const int needed = view->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), view).width() + 1;
