@@ -66,6 +66,34 @@ TEST(ScrambleRecords, MatchesTheDefinitionAndIsItsOwnInverse) {
   }
 }
 
+// The scramble works in blocks aligned to the destination: every start of the destination
+// against a block, short and long ranges, in place or not, gives the bytes of the definition.
+TEST(ScrambleRecords, AnyAlignmentAndLengthOfTheRange) {
+  for (int32_t length : {3, 84, 97, 400}) {
+    for (size_t count : {size_t{0}, size_t{1}, size_t{63}, size_t{64}, size_t{191}, size_t{256}, size_t{1000}}) {
+      const std::string plain = ottest::PatternBytes(count, static_cast<uint32_t>(length + count));
+      const std::string expected = ottest::Scramble(plain, 0, plain.size(), static_cast<size_t>(length));
+      for (size_t offset = 0; offset < 64; ++offset) {
+        std::vector<uint8_t> dst(offset + count + 64, 0xEE), src(offset + count + 64, 0xEE);
+        std::copy(plain.begin(), plain.end(), src.begin() + static_cast<std::ptrdiff_t>(offset));
+        ScrambleRecords(dst.data() + offset, src.data() + offset, static_cast<int32_t>(count), length);
+        const std::string got(dst.begin() + static_cast<std::ptrdiff_t>(offset),
+                              dst.begin() + static_cast<std::ptrdiff_t>(offset + count));
+        ASSERT_EQ(got, expected) << "record length " << length << ", " << count << " bytes at " << offset;
+        ASSERT_EQ(dst[offset + count], 0xEE) << "wrote past the range";
+        if (offset > 0) {
+          ASSERT_EQ(dst[offset - 1], 0xEE) << "wrote before the range";
+        }
+        ScrambleRecords(src.data() + offset, src.data() + offset, static_cast<int32_t>(count), length);
+        ASSERT_EQ(std::string(src.begin() + static_cast<std::ptrdiff_t>(offset),
+                              src.begin() + static_cast<std::ptrdiff_t>(offset + count)),
+                  expected)
+            << "in place: record length " << length << ", " << count << " bytes at " << offset;
+      }
+    }
+  }
+}
+
 TEST(ScrambleRecords, CountOfZeroOrLessChangesNothing) {
   for (int32_t count : {0, -1, -1000}) {
     std::vector<uint8_t> b(8, 0x55);
