@@ -25,11 +25,21 @@ void RowRecords::reset(int rows) {
 }
 
 void RowRecords::takeByPosition(int rows) {
-  rows_.resize(static_cast<size_t>(std::max(rows, 0)));
-  for (size_t i = 0; i < rows_.size(); ++i) rows_[i] = {generation_, static_cast<int>(i) + 1};
+  std::vector<Origin>().swap(rows_);
+  plain_ = true;
+  plainRows_ = std::max(rows, 0);
+  plainGeneration_ = generation_;
+}
+
+void RowRecords::spell() {
+  if (!plain_) return;
+  rows_.resize(static_cast<size_t>(plainRows_));
+  for (size_t i = 0; i < rows_.size(); ++i) rows_[i] = {plainGeneration_, static_cast<int>(i) + 1};
+  plain_ = false;
 }
 
 RowRecords::Origin RowRecords::originOf(int row) const {
+  if (plain_) return row >= 1 && row <= plainRows_ ? Origin{plainGeneration_, row} : Origin{};
   return row >= 1 && static_cast<size_t>(row) <= rows_.size() ? rows_[static_cast<size_t>(row) - 1]
                                                                : Origin{};
 }
@@ -40,6 +50,8 @@ int RowRecords::recordOf(int row) const {
 }
 
 void RowRecords::insert(const std::vector<int>& rows, const std::vector<Origin>& origins) {
+  if (rows.empty()) return;
+  spell();
   for (size_t i = 0; i < rows.size(); ++i) {
     const auto at = static_cast<size_t>(std::clamp(rows[i] - 1, 0, static_cast<int>(rows_.size())));
     rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(at), i < origins.size() ? origins[i] : Origin{});
@@ -47,6 +59,8 @@ void RowRecords::insert(const std::vector<int>& rows, const std::vector<Origin>&
 }
 
 void RowRecords::remove(const std::vector<int>& rows) {
+  if (rows.empty()) return;
+  spell();
   for (auto it = rows.rbegin(); it != rows.rend(); ++it)
     if (*it >= 1 && static_cast<size_t>(*it) <= rows_.size())
       rows_.erase(rows_.begin() + (*it - 1));

@@ -35,7 +35,14 @@ class RowRecords {
   void remove(const std::vector<int>& rows);
 
  private:
+  // Row r showing record r of the file, as after a reset, is said by the count alone, so that
+  // a file opened holds no list of its rows (two million entries of the largest message file)
+  // until rows are inserted or removed.
+  void spell();
   int generation_ = 0;
+  bool plain_ = true;  // rows_ is unused: row r (1..plainRows_) shows {plainGeneration_, r}
+  int plainRows_ = 0;
+  int plainGeneration_ = 0;
   std::vector<Origin> rows_;
 };
 
