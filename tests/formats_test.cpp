@@ -17,6 +17,8 @@
 #include "frame/commands.h"
 #include "frame/editor_state.h"
 #include "frame/errors.h"
+#include "frame/intconv.h"
+#include "frame/schema.h"
 #include "support/record_bytes.h"
 #include "support/support.h"
 
@@ -473,6 +475,29 @@ TEST_P(EveryLayout, SaveConvertsExactlyTheNumberColumns) {
       EXPECT_EQ(e.Row, row);
     }
     Grid().Cells(col, row) = kept;
+  }
+}
+
+// Open writes every cell of a number column as its field's value, a plain decimal inside the
+// field's range: the window sizes a freshly opened grid's number columns by their ranges'
+// ends alone, without reading the cells.
+TEST_P(EveryLayout, OpenWritesEveryNumberAsAValueOfItsField) {
+  const LayoutCase& c = GetParam();
+  for (uint32_t seed : {8u, 9u}) {
+    Open(StoredFile(c, seed));
+    const std::span<const ot::Field> fields = Unit().Columns(state);
+    for (int col : Unit().NumberColumns(state)) {
+      ASSERT_GE(col, 1);
+      ASSERT_LE(static_cast<size_t>(col), fields.size());
+      const ot::ValueRange range = ot::RangeOf(fields[static_cast<size_t>(col) - 1]);
+      const ot::DecimalBounds bounds(range.Min, range.Max);
+      const ot::StringGrid& grid = Grid();
+      for (int row = 1; row < grid.RowCount(); ++row) {
+        const std::string_view cell = grid.Cells(col, row);
+        ASSERT_EQ(bounds.Contains(cell), true)
+            << "seed " << seed << ", column " << col << ", row " << row << ": '" << cell << "'";
+      }
+    }
   }
 }
 

@@ -56,6 +56,19 @@ std::optional<int32_t> TryStrToInt(std::string_view text) {
     if (negative) v = 0u - v;
     return static_cast<int32_t>(v);
   }
+  if (n - i <= 9) {
+    // Nine digits cannot overflow: read without a test per digit, then refuse a non-digit
+    // once (most cells are short numbers; the loop then has no branch to mispredict).
+    uint32_t v = 0;
+    bool bad = false;
+    for (; i < n; ++i) {
+      const uint32_t d = static_cast<uint32_t>(static_cast<unsigned char>(text[i])) - '0';
+      bad |= d > 9;
+      v = v * 10 + d;
+    }
+    if (bad) return std::nullopt;
+    return static_cast<int32_t>(negative ? 0u - v : v);
+  }
   const uint64_t limit = negative ? 2147483648ull : 2147483647ull;
   for (; i < n; ++i) {
     char c = text[i];
@@ -71,6 +84,37 @@ int32_t StrToInt(std::string_view text) {
   const std::optional<int32_t> value = TryStrToInt(text);
   if (!value) throw ConversionError(ConversionMessage(text), std::string(text));
   return *value;
+}
+
+namespace {
+
+// Whether TEXT is a decimal as Open writes one: digits, '-' before a negative, no leading
+// zero ("0" itself, not "-0").
+bool WrittenDecimal(std::string_view text) {
+  const size_t digits = !text.empty() && text[0] == '-' ? 1 : 0;
+  if (text.size() == digits) return false;
+  if (text[digits] == '0' && text.size() != 1) return false;
+  for (size_t i = digits; i < text.size(); ++i)
+    if (text[i] < '0' || text[i] > '9') return false;
+  return true;
+}
+
+// <0, 0, >0 as a is less than, equal to or greater than b, both written decimals.
+int CompareDecimals(std::string_view a, std::string_view b) {
+  const bool negA = a[0] == '-', negB = b[0] == '-';
+  if (negA != negB) return negA ? -1 : 1;
+  // Of two magnitudes the longer is the larger; of equal length, the first digit that differs.
+  int magnitude = a.size() != b.size() ? (a.size() < b.size() ? -1 : 1) : a.compare(b);
+  return negA ? -magnitude : magnitude;
+}
+
+}  // namespace
+
+DecimalBounds::DecimalBounds(int64_t min, int64_t max) : min_(std::to_string(min)), max_(std::to_string(max)) {}
+
+std::optional<bool> DecimalBounds::Contains(std::string_view text) const {
+  if (!WrittenDecimal(text)) return std::nullopt;
+  return CompareDecimals(min_, text) <= 0 && CompareDecimals(text, max_) <= 0;
 }
 
 }  // namespace ot

@@ -134,14 +134,24 @@ void TablePage::fillSeries(const QString& start, const QString& step) {
 std::vector<ot::CellPos> TablePage::selectedCells() const {
   std::vector<ot::CellPos> cells;
   const QItemSelection ranges = view_->selectionModel()->selection();
+  auto add = [&](int r, int c) {
+    if (const int row = model()->gridRow(r); row >= 1 && c >= 1) cells.push_back({c, row});
+  };
+  if (ranges.size() == 1) {
+    // One block (a select all): its cells in view order as they come.
+    const QItemSelectionRange& range = ranges.front();
+    cells.reserve(static_cast<size_t>(range.height()) * static_cast<size_t>(range.width()));
+    for (int r = range.top(); r <= range.bottom(); ++r)
+      for (int c = range.left(); c <= range.right(); ++c) add(r, c);
+    return cells;
+  }
   std::vector<std::pair<int, int>> shown;  // model row, column
   for (const QItemSelectionRange& range : ranges)
     for (int r = range.top(); r <= range.bottom(); ++r)
       for (int c = range.left(); c <= range.right(); ++c) shown.emplace_back(r, c);
-  if (ranges.size() > 1) std::sort(shown.begin(), shown.end());
+  std::sort(shown.begin(), shown.end());
   cells.reserve(shown.size());
-  for (const auto& [r, c] : shown)
-    if (const int row = model()->gridRow(r); row >= 1 && c >= 1) cells.push_back({c, row});
+  for (const auto& [r, c] : shown) add(r, c);
   return cells;
 }
 
@@ -159,8 +169,10 @@ QString TablePage::whereText() const {
 QString TablePage::figuresText() const {
   const std::vector<ot::CellPos> cells = selectedCells();
   if (cells.size() < 2) return {};
-  const ot::SelectionFigures f = ot::FiguresOf(model()->grid(), cells, [this](int col) {
-    return model()->isNumberColumn(col);
+  std::vector<bool> numbers(static_cast<size_t>(model()->columnCount()));
+  for (int c = 0; c < model()->columnCount(); ++c) numbers[static_cast<size_t>(c)] = model()->isNumberColumn(c);
+  const ot::SelectionFigures f = ot::FiguresOf(model()->grid(), cells, [&numbers](int col) {
+    return col >= 0 && static_cast<size_t>(col) < numbers.size() && numbers[static_cast<size_t>(col)];
   });
   if (f.Numbers == 0) return QStringLiteral("已选 %1 个单元格").arg(f.Cells);
   return QStringLiteral("计数 %1  求和 %2  最小 %3  最大 %4")

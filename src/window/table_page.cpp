@@ -213,7 +213,12 @@ void TablePage::buildGrid() {
   // Stepping through differences and ending the compare are there while it lasts.
   connect(this, &TablePage::compareChanged, this, &Page::actionsChanged);
   // A grid of another shape gets the design widths from its view first.
-  connect(model, &GridModel::reshaped, this, &TablePage::sizeColumns);
+  connect(model, &GridModel::reshaped, this, [this] {
+    if (refreshing_)
+      sizeWanted_ = true;
+    else
+      sizeColumns();
+  });
   connect(model, &GridModel::cellsWritten, this, &TablePage::fitNumbers);
   connect(model, &GridModel::reshaped, this, &TablePage::placeFilterBoxes);
   connect(model, &QAbstractItemModel::modelReset, this, &TablePage::rowsShownChanged);
@@ -375,7 +380,7 @@ void TablePage::setHexColumn(int col, bool hex) {
   view_->commitEdit();
   model()->setHexColumn(col, hex);
   // "0xFF" is wider than "255".
-  widenNumbers(col, numbersWidth(col, nullptr));
+  widenNumbers(col, numbersWidths({col}, nullptr).front());
   rememberColumns();
 }
 
@@ -679,8 +684,12 @@ void TablePage::onEditTyped(EditLink& link, const QString& text) {
 }
 
 void TablePage::refreshFromState() {
-  model()->refresh();
+  {
+    const QScopedValueRollback<bool> refreshing(refreshing_, true);
+    model()->refresh();
+  }
   updateFields();
+  if (sizeWanted_) sizeColumns();
   for (const auto& link : edits_) {
     const std::string* box = state_.EditBox(link->name);
     if (!box || *box == link->shown) continue;
@@ -749,69 +758,97 @@ int TablePage::cellWidth(const QString& text) const {
   return cell + GridView::kGridLine;
 }
 
-int TablePage::numbersWidth(int col, const std::vector<int>* rows) const {
+std::vector<int> TablePage::numbersWidths(const std::vector<int>& cols, const std::vector<int>* rows,
+                                          bool fromFile) const {
   // The texts of the most characters are the widest (the digits of a grid's font are about
-  // equally wide): those are measured, a few of them.
+  // equally wide): those are measured, a few of each column.
   const GridModel* m = model();
   const ot::StringGrid& grid = m->grid();
-  const bool hex = m->isHexColumn(col);
   constexpr size_t kMeasured = 8;
-  std::vector<QString> widest;
-  auto consider = [&](const QString& text) {
-    if (!widest.empty() && text.size() < widest.front().size()) return;
-    if (!widest.empty() && text.size() > widest.front().size()) widest.clear();
-    if (widest.size() < kMeasured && std::find(widest.begin(), widest.end(), text) == widest.end())
-      widest.push_back(text);
+  struct Column {
+    int col;
+    bool hex;
+    ot::ValueRange range{0, 0};  // the values the field holds
+    size_t rangeText = 0;        // the characters of the longer end of the range
+    ot::DecimalBounds bounds{0, 0};
+    bool read = true;  // whether its cells are read
+    std::vector<QString> widest;
+    void consider(const QString& text) {
+      if (!widest.empty() && text.size() < widest.front().size()) return;
+      if (!widest.empty() && text.size() > widest.front().size()) widest.clear();
+      if (widest.size() < kMeasured && std::find(widest.begin(), widest.end(), text) == widest.end())
+        widest.push_back(text);
+    }
   };
   // Hexadecimal digits are not equally wide ("0xDB" is wider than "0xFF"): the ends of the
   // range are measured in the font's widest digit, which any value inside reaches no further.
   QChar widestDigit = u'0';
-  if (hex) {
+  {
     const QFontMetrics metrics(view_->font());
     for (const QChar d : QStringLiteral("0123456789ABCDEF"))
       if (metrics.horizontalAdvance(d) > metrics.horizontalAdvance(widestDigit)) widestDigit = d;
   }
-  auto shown = [hex, widestDigit](int64_t value) {
+  auto shown = [widestDigit](bool hex, int64_t value) {
     if (!hex) return QString::number(value);
     QString text = GridModel::hexText(QString::number(value));
     for (qsizetype i = text.indexOf(u'x') + 1; i < text.size(); ++i) text[i] = widestDigit;
     return text;
   };
-  // The values the field holds (a length Save computes holds what its bytes can count).
-  ot::ValueRange range{0, 0};
-  if (const ot::Field* field = m->fieldOf(col); field && field->IsNumber())
-    range = ot::RangeOf(*field);
-  else if (field && field->Kind == ot::FieldKind::None && field->Width > 0)
-    range = ot::RangeOf(ot::UnsignedField({}, 0, field->Width));
-  consider(shown(range.Min));
-  consider(shown(range.Max));
+  std::vector<Column> columns;
+  for (int col : cols) {
+    Column k{col, m->isHexColumn(col)};
+    // A length Save computes holds what its bytes can count.
+    if (const ot::Field* field = m->fieldOf(col); field && field->IsNumber()) {
+      k.range = ot::RangeOf(*field);
+      k.read = !fromFile;
+    } else if (field && field->Kind == ot::FieldKind::None && field->Width > 0)
+      k.range = ot::RangeOf(ot::UnsignedField({}, 0, field->Width));
+    k.consider(shown(k.hex, k.range.Min));
+    k.consider(shown(k.hex, k.range.Max));
+    k.rangeText = std::max(std::to_string(k.range.Min).size(), std::to_string(k.range.Max).size());
+    k.bounds = ot::DecimalBounds(k.range.Min, k.range.Max);
+    columns.push_back(std::move(k));
+  }
   // A value inside the range is shown no wider than its ends; only the other cells (typed
-  // beyond it, or not numbers at all) are decoded and measured.
-  const size_t rangeText = std::max(std::to_string(range.Min).size(), std::to_string(range.Max).size());
+  // beyond it, or not numbers at all) are decoded and measured. The grid is stored row by row,
+  // so every column is visited in one pass over the rows.
   auto visit = [&](int r) {
-    if (!grid.Contains(col, r)) return;
-    const std::string_view cell = grid.Cells(col, r);
-    if (cell.size() <= rangeText) {
-      const std::optional<int32_t> value = ot::TryStrToInt(cell);
-      if (value && *value >= range.Min && *value <= range.Max) return;
+    for (Column& k : columns) {
+      if (!k.read || !grid.Contains(k.col, r)) continue;
+      const std::string_view cell = grid.Cells(k.col, r);
+      // A cell of fewer bytes than the widest text so far has fewer characters too: shown as
+      // it is, it is no wider, and most cells are shorter than the ends of their range.
+      if (!k.hex && cell.size() < static_cast<size_t>(k.widest.front().size())) continue;
+      if (cell.size() <= k.rangeText) {
+        if (const std::optional<bool> in = k.bounds.Contains(cell)) {
+          if (*in) continue;
+        } else if (const std::optional<int32_t> value = ot::TryStrToInt(cell);
+                   value && *value >= k.range.Min && *value <= k.range.Max) {
+          continue;
+        }
+      }
+      k.consider(m->displayText(k.col, r));
     }
-    consider(m->displayText(col, r));
   };
   if (rows) {
     for (int r : *rows) visit(r);
   } else {
     for (int r = 1; r < grid.RowCount(); ++r) visit(r);
   }
-  int width = 0;
-  for (const QString& text : widest) width = std::max(width, cellWidth(text));
-  return width;
+  std::vector<int> widths;
+  for (const Column& k : columns) {
+    int width = 0;
+    for (const QString& text : k.widest) width = std::max(width, cellWidth(text));
+    widths.push_back(width);
+  }
+  return widths;
 }
 
 void TablePage::fitNumbers(const std::vector<ot::CellChange>& changes) {
   std::map<int, std::vector<int>> rowsOf;
   for (const ot::CellChange& c : changes)
     if (c.Col >= 1 && model()->isNumberColumn(c.Col)) rowsOf[c.Col].push_back(c.Row);
-  for (const auto& [col, rows] : rowsOf) widenNumbers(col, numbersWidth(col, &rows));
+  for (const auto& [col, rows] : rowsOf) widenNumbers(col, numbersWidths({col}, &rows).front());
 }
 
 void TablePage::sizeColumns() {
@@ -823,14 +860,21 @@ void TablePage::sizeColumns() {
   QHeaderView* header = view_->horizontalHeader();
   const QScopedValueRollback<bool> sizing(sizing_, true);
   userWidths_.resize(static_cast<size_t>(m->columnCount()), 0);
+  sizeWanted_ = false;
+  std::vector<int> numberCols;
+  for (int c = 1; c < m->columnCount(); ++c)
+    if (m->isNumberColumn(c)) numberCols.push_back(c);
+  const std::vector<int> numberWidths = numbersWidths(numberCols, nullptr, fromFile_);
+  auto number = numberWidths.begin();
   for (int c = 0; c < m->columnCount(); ++c) {
     int width = design(c);
+    const int numbers = c >= 1 && m->isNumberColumn(c) ? *number++ : 0;
     if (const int user = userWidths_[static_cast<size_t>(c)]; user > 0) {
       width = user;
     } else if (c == 0 && sizedLayout_ >= 0) {
       width = std::max({width, cellWidth(QString::number(m->rowCount())), header->sectionSizeHint(0)});
     } else if (c >= 1 && m->isNumberColumn(c)) {
-      width = std::max({width, header->sectionSizeHint(c), numbersWidth(c, nullptr)});
+      width = std::max({width, header->sectionSizeHint(c), numbers});
     }
     if (view_->columnWidth(c) != width) view_->setColumnWidth(c, width);
   }
@@ -901,7 +945,10 @@ void TablePage::startAfresh() {
   sizedLayout_ = -2;  // the columns take the layout's widths again
   stack_->clear();
   stack_->setClean();
-  refreshFromState();
+  {
+    const QScopedValueRollback<bool> fromFile(fromFile_, true);
+    refreshFromState();
+  }
   // A table of another layout ends the compare with the file of the old one.
   if (compare_.other()) {
     if (!compare_.keepAfterOpen())

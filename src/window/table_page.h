@@ -336,9 +336,12 @@ class TablePage : public Page {
   // The choices remembered of the layout shown, as far as they fit its columns.
   void restoreColumns();
   bool eventFilter(QObject* watched, QEvent* event) override;
-  // The width number column COL needs to show whole the widest value its field holds and the
-  // widest of ROWS' cells (all rows when ROWS is null), in the form the column shows.
-  int numbersWidth(int col, const std::vector<int>* rows) const;
+  // The widths number columns COLS need to show whole the widest value each one's field holds
+  // and the widest of ROWS' cells (all rows when ROWS is null), in the form each column shows.
+  // FROMFILE: the cells are as Open wrote them, every number a value of its field (a test of
+  // every layout holds Open to it), so only the length column's cells are read.
+  std::vector<int> numbersWidths(const std::vector<int>& cols, const std::vector<int>* rows,
+                                 bool fromFile = false) const;
   // Widens the number columns whose cells the changes wrote where a number would be cut.
   void fitNumbers(const std::vector<ot::CellChange>& changes);
   // The selected block as the view shows it (data columns shown, core rows in view order);
@@ -374,5 +377,10 @@ class TablePage : public Page {
   bool sizing_ = false;
   QSettings* settings_ = nullptr;
   QString columnsKey_;  // the settings group of the layout shown; empty: none
+  // While refreshFromState brings the model up to date, a new shape of the grid is sized once
+  // the fields are known (sized before, every column would be measured as text).
+  bool refreshing_ = false;
+  bool sizeWanted_ = false;
+  bool fromFile_ = false;  // while startAfresh sizes a grid as Open wrote it
   static constexpr int kRowsMeasured = 40;  // rows measured before the view is laid out
 };
