@@ -478,18 +478,24 @@ TEST_P(EveryLayout, SaveConvertsExactlyTheNumberColumns) {
   }
 }
 
-// Open writes every cell of a number column as its field's value, a plain decimal inside the
-// field's range: the window sizes a freshly opened grid's number columns by their ranges'
-// ends alone, without reading the cells.
+// Open writes every cell of a number column as its field's value, and every length as the
+// length its bytes hold, a plain decimal inside the field's range: the window sizes a freshly
+// opened grid's number columns by their ranges' ends alone, without reading the cells.
 TEST_P(EveryLayout, OpenWritesEveryNumberAsAValueOfItsField) {
   const LayoutCase& c = GetParam();
   for (uint32_t seed : {8u, 9u}) {
     Open(StoredFile(c, seed));
     const std::span<const ot::Field> fields = Unit().Columns(state);
+    std::vector<std::pair<int, ot::ValueRange>> columns;
     for (int col : Unit().NumberColumns(state)) {
       ASSERT_GE(col, 1);
       ASSERT_LE(static_cast<size_t>(col), fields.size());
-      const ot::ValueRange range = ot::RangeOf(fields[static_cast<size_t>(col) - 1]);
+      columns.emplace_back(col, ot::RangeOf(fields[static_cast<size_t>(col) - 1]));
+    }
+    for (size_t i = 0; i < fields.size(); ++i)
+      if (fields[i].LengthOf > 0)
+        columns.emplace_back(static_cast<int>(i) + 1, ot::RangeOf(ot::UnsignedField({}, 0, fields[i].Width)));
+    for (const auto& [col, range] : columns) {
       const ot::DecimalBounds bounds(range.Min, range.Max);
       const ot::StringGrid& grid = Grid();
       for (int row = 1; row < grid.RowCount(); ++row) {

@@ -138,6 +138,12 @@ CellDelegate::Glyphs& CellDelegate::glyphsOf(int col, int row, const QFont& font
   return g;
 }
 
+int CellDelegate::textWidth(int col, int row, const QFont& font) const {
+  useFont(font);
+  const Glyphs& g = glyphsOf(col, row, font);
+  return g.plain ? g.width + 2 * kTextMargin + GridView::kGridLine : -1;
+}
+
 bool CellDelegate::direct(std::string_view bytes, int room) const {
   if (!measures_->digitGlyphs || bytes.empty() || bytes.size() > kMaxDigits ||
       static_cast<qreal>(bytes.size()) * measures_->digitAdvance > room)

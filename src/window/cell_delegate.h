@@ -46,6 +46,10 @@ class CellDelegate : public QStyledItemDelegate {
   CellDelegate(GridModel* model, QObject* parent);
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override;
+  // The width of a cell that shows (col, row)'s text whole as paint draws it in FONT, the grid
+  // line included; its glyphs are laid out now and kept for the paint. -1 for a text the
+  // style draws (a line break or a tab in it).
+  int textWidth(int col, int row, const QFont& font) const;
   // Whether numbers drawn in FONT are set from its digit glyphs.
   bool setsDigits(const QFont& font) const { return FontMeasures::Of(font)->digitGlyphs; }
 

@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QScrollArea>
+#include <QScopedValueRollback>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -514,7 +515,9 @@ void TMainForm::refreshFromState() {
   for (const std::string& line : state_.MemoTxt) memo << Decode(line);
   const QString memoText = memo.join(QLatin1Char('\n'));
   if (memoTxt_->toPlainText() != memoText) memoTxt_->setPlainText(memoText);
-  if (state_.ActivePageIndex >= 0 && state_.ActivePageIndex < ot::kPageCount)
+  // A folder's tables are opened one after another; only the last one's page comes to the
+  // front, once (showing each in turn would lay out and size every page on the way).
+  if (state_.ActivePageIndex >= 0 && state_.ActivePageIndex < ot::kPageCount && !openingFolder_)
     pageC_->setCurrentIndex(state_.ActivePageIndex);
   updateRecordView();
 }
@@ -761,9 +764,11 @@ void TMainForm::OpenFolderClick() {
 }
 
 void TMainForm::openFolder(const QString& path) {
-  openingFolder_ = true;
-  OpenFolder(workspace(), path);
-  openingFolder_ = false;
+  {
+    const QScopedValueRollback<bool> opening(openingFolder_, true);
+    OpenFolder(workspace(), path);
+  }
+  refreshFromState();
   if (QFileInfo(path).isDir()) rememberPlace(QFileInfo(path).absoluteFilePath());
 }
 

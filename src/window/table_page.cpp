@@ -745,6 +745,14 @@ void TablePage::updateFields() {
 }
 
 int TablePage::cellWidth(const QString& text) const {
+  // The same few texts are measured again and again (the ends of the number fields' ranges,
+  // titles): each once per font.
+  if (measuredFont_ != view_->font()) {
+    measuredFont_ = view_->font();
+    measured_.clear();
+  }
+  if (const auto it = measured_.constFind(text); it != measured_.constEnd()) return *it;
+  if (measured_.size() >= 4096) measured_.clear();
   // What the view's delegate asks for such a cell, and the grid line beside it.
   QStyleOptionViewItem option;
   option.initFrom(view_);
@@ -755,7 +763,7 @@ int TablePage::cellWidth(const QString& text) const {
   option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
   option.text = text;
   const int cell = view_->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), view_).width();
-  return cell + GridView::kGridLine;
+  return measured_[text] = cell + GridView::kGridLine;
 }
 
 std::vector<int> TablePage::numbersWidths(const std::vector<int>& cols, const std::vector<int>* rows,
@@ -801,8 +809,10 @@ std::vector<int> TablePage::numbersWidths(const std::vector<int>& cols, const st
     if (const ot::Field* field = m->fieldOf(col); field && field->IsNumber()) {
       k.range = ot::RangeOf(*field);
       k.read = !fromFile;
-    } else if (field && field->Kind == ot::FieldKind::None && field->Width > 0)
+    } else if (field && field->Kind == ot::FieldKind::None && field->Width > 0) {
       k.range = ot::RangeOf(ot::UnsignedField({}, 0, field->Width));
+      k.read = !fromFile;
+    }
     k.consider(shown(k.hex, k.range.Min));
     k.consider(shown(k.hex, k.range.Max));
     k.rangeText = std::max(std::to_string(k.range.Min).size(), std::to_string(k.range.Max).size());
@@ -894,14 +904,19 @@ void TablePage::fitTextColumns() {
   if (first < 0) first = 0;
   if (last < 0) last = std::min(m->rowCount(), first + kRowsMeasured) - 1;
   const int cap = std::max(view_->viewport()->width() / 2, 1);
+  const auto* delegate = static_cast<const CellDelegate*>(view_->itemDelegate());  // made with the view
   for (int c = 1; c < m->columnCount(); ++c) {
     if (m->isNumberColumn(c) || view_->isColumnHidden(c) ||
         (static_cast<size_t>(c) < userWidths_.size() && userWidths_[static_cast<size_t>(c)] > 0))
       continue;
     int longest = 0;
     for (int r = first; r <= last; ++r) {
-      const QString text = m->displayText(c, m->gridRow(r));
-      if (!text.isEmpty()) longest = std::max(longest, cellWidth(text));
+      const int row = m->gridRow(r);
+      if (!m->grid().Contains(c, row) || m->grid().Cells(c, row).empty()) continue;
+      // Measured as the delegate draws it, which keeps the laid-out text for the paint.
+      int width = delegate->textWidth(c, row, view_->font());
+      if (width < 0) width = cellWidth(m->displayText(c, row));
+      longest = std::max(longest, width);
     }
     const int width = std::max({design(c), header->sectionSizeHint(c), std::min(longest, cap)});
     if (view_->columnWidth(c) != width) view_->setColumnWidth(c, width);

@@ -6,6 +6,7 @@
 // cell, of its compare) and asks the user only through the window's port.
 #pragma once
 
+#include <QHash>
 #include <QWidget>
 #include <functional>
 #include <map>
@@ -338,8 +339,8 @@ class TablePage : public Page {
   bool eventFilter(QObject* watched, QEvent* event) override;
   // The widths number columns COLS need to show whole the widest value each one's field holds
   // and the widest of ROWS' cells (all rows when ROWS is null), in the form each column shows.
-  // FROMFILE: the cells are as Open wrote them, every number a value of its field (a test of
-  // every layout holds Open to it), so only the length column's cells are read.
+  // FROMFILE: the cells are as Open wrote them, every number a value of its field and every
+  // length one its bytes hold (a test of every layout holds Open to it): no cell is read.
   std::vector<int> numbersWidths(const std::vector<int>& cols, const std::vector<int>* rows,
                                  bool fromFile = false) const;
   // Widens the number columns whose cells the changes wrote where a number would be cut.
@@ -382,5 +383,8 @@ class TablePage : public Page {
   bool refreshing_ = false;
   bool sizeWanted_ = false;
   bool fromFile_ = false;  // while startAfresh sizes a grid as Open wrote it
+  // The widths cellWidth found, and the font they were found in.
+  mutable QFont measuredFont_;
+  mutable QHash<QString, int> measured_;
   static constexpr int kRowsMeasured = 40;  // rows measured before the view is laid out
 };
