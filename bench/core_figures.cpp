@@ -21,12 +21,15 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <string>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
 
 #include "figures.h"
 #include "formats/formats.h"
+#include "frame/commands.h"
 #include "frame/cp936.h"
 #include "frame/editor_state.h"
 #include "frame/fields.h"
@@ -34,6 +37,7 @@
 #include "frame/gridtext.h"
 #include "frame/scramble.h"
 #include "frame/spreadsheet.h"
+#include "frame/user_port.h"
 
 extern char** environ;
 
@@ -546,6 +550,44 @@ std::string BenchTableFile(const ot::RecordLayout& layout) {
   return path;
 }
 
+const BenchFolder& ClientFolder() {
+  static const BenchFolder folder = [] {
+    BenchFolder f;
+    f.path = (std::filesystem::temp_directory_path() / "ot-bench-folder").string();
+    std::filesystem::remove_all(f.path);
+    std::filesystem::create_directories(f.path);
+    const ot::TEditorState state{ot::AllFormats()};
+    for (int page = 0; page < ot::kPageCount; ++page) {
+      const ot::TableUnit* unit = state.UnitOfPage(page);
+      if (!unit) continue;
+      const std::string path = (std::filesystem::path(f.path) / std::string(unit->FileName())).string();
+      if (page == ot::kMessagePage) {
+        std::filesystem::copy_file(BenchMessageFile(1u << 20), path);
+        f.files.push_back(path);
+        continue;
+      }
+      const ot::RecordLayout* largest = nullptr;
+      for (const ot::RecordLayout& l : unit->Layouts())
+        if (!largest || l.FileSize > largest->FileSize) largest = &l;
+      if (!largest) continue;
+      std::vector<uint8_t> image = PlainImage(*largest);
+      // Every reference names record 1, which every table of the folder has.
+      for (int i = 0; i < largest->Records; ++i)
+        for (const ot::Field& field : largest->Fields)
+          if (field.References >= 0)
+            for (int b = 0; b < field.Width; ++b)
+              image[static_cast<size_t>(largest->RecordStart + i * largest->RecordLength + field.Offset + b)] =
+                  b == 0 ? 1 : 0;
+      Scramble(*largest, image.data());
+      std::ofstream(path, std::ios::binary | std::ios::trunc)
+          .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+      f.files.push_back(path);
+    }
+    return f;
+  }();
+  return folder;
+}
+
 // The kernel counts into a child's peak the memory of the process it was forked from, up to
 // its exec; so the child is started from a fresh, small ot-bench (--measure-peak), which
 // forks, execs the command and prints the peak in KiB that wait4 reports.
@@ -588,6 +630,23 @@ int MeasurePeakChild(char** argv) {
   return 0;
 }
 
+// Processor microseconds (user and system) of one run of argv, standard output to
+// /dev/null: steadier than its wall time on a shared machine.
+double ChildMicroseconds(const std::vector<std::string>& args) {
+  std::string command;
+  for (const auto& a : args) command += a + " ";
+  command += ">/dev/null";
+  auto used = [] {
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    auto us = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_usec); };
+    return us(u.ru_utime) + us(u.ru_stime);
+  };
+  const double before = used();
+  if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
+  return used() - before;
+}
+
 namespace {
 
 // A message file of `bytes` bytes (rounded down to whole entries) of empty entries, and the
@@ -606,23 +665,6 @@ MessageFiles EmptyMessageFiles(size_t bytes) {
   return f;
 }
 
-// Processor microseconds (user and system) of one run of argv, standard output to
-// /dev/null: steadier than its wall time on a shared machine.
-double ChildMicroseconds(const std::vector<std::string>& args) {
-  std::string command;
-  for (const auto& a : args) command += a + " ";
-  command += ">/dev/null";
-  auto used = [] {
-    rusage u{};
-    getrusage(RUSAGE_CHILDREN, &u);
-    auto us = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_usec); };
-    return us(u.ru_utime) + us(u.ru_stime);
-  };
-  const double before = used();
-  if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
-  return used() - before;
-}
-
 // 50 MB of bare line feeds: a grid text that apply refuses (far too many rows for a gate
 // table), read in full or not.
 std::string RefusedGridText() {
@@ -632,6 +674,22 @@ std::string RefusedGridText() {
 }
 
 }  // namespace
+
+double CoreOpensMicroseconds(const std::vector<std::string>& files) {
+  struct Port : ot::UserPort {
+    std::string path;
+    std::optional<std::string> ChooseFile(ot::FileDialog) override { return path; }
+    void ShowMessage(std::string_view, std::string_view) override {}
+  };
+  ot::TEditorState state{ot::AllFormats()};
+  Port port;
+  const double start = CpuMicroseconds();
+  for (const std::string& file : files) {
+    port.path = file;
+    if (ot::OpenBtnClick(state, port) != ot::OpenOutcome::Opened) throw std::runtime_error("cannot open " + file);
+  }
+  return CpuMicroseconds() - start;
+}
 
 std::vector<Figure> CoreFigures() {
   std::vector<Figure> figures;
@@ -679,6 +737,16 @@ std::vector<Figure> CoreFigures() {
                          (1 << 10));
     }
     figures.push_back(FromRounds(applyTime, perLarge, perSmall, 1.3, "us/KiB"));
+  }
+  const std::string check = "ot-table check of a client folder of every table, against the core Opens of its files";
+  if (Selected(check)) {
+    const BenchFolder& folder = ClientFolder();
+    std::vector<double> checks, opens;
+    for (int i = 0; i < 9; ++i) {
+      checks.push_back(ChildMicroseconds({OT_TABLE_PATH, "check", folder.path}) / 1e3);
+      opens.push_back(CoreOpensMicroseconds(folder.files) / 1e3);
+    }
+    figures.push_back(FromRounds(check, checks, opens, 1.5, "ms"));
   }
   const std::string refused = "peak memory of ot-table apply of 50 MB of refused grid text";
   if (Selected(refused)) {

@@ -110,6 +110,21 @@ std::string BenchTableFile(const ot::RecordLayout& layout);
 // A message file of `bytes` bytes (rounded down to whole entries) of empty entries.
 std::string BenchMessageFile(size_t bytes);
 
+// A client folder of every table, written once: each fixed-record table in its largest layout
+// with its numbers naming records that exist (so that a check finds nothing), and a 1 MiB
+// message file. Returns the folder and its files.
+struct BenchFolder {
+  std::string path;
+  std::vector<std::string> files;
+};
+const BenchFolder& ClientFolder();
+// The core's Open command of each of FILES in turn into one editor state, as a folder is
+// opened: processor microseconds.
+double CoreOpensMicroseconds(const std::vector<std::string>& files);
+
+// Processor microseconds (user and system) of one run of argv, standard output to /dev/null.
+double ChildMicroseconds(const std::vector<std::string>& args);
+
 // Peak resident memory in MiB of a child process running argv (stdout to /dev/null).
 double PeakMemoryMiB(const std::vector<std::string>& argv);
 // The --measure-peak mode of ot-bench: runs argv and prints its peak memory in KiB.

@@ -126,6 +126,18 @@ OpenFigures OpenUntilPainted(const std::string& file) {
   return {window, FloorPaint(ScreenOf(editor.view()), image)};
 }
 
+// Milliseconds from opening a client folder to the painted grid of the page in front, and of
+// the floor painting the screen it shows.
+OpenFigures FolderUntilPainted(const std::string& folder) {
+  OpenEditor editor(std::string{});
+  CpuTimer timer;
+  editor.form.openFolder(QString::fromStdString(folder));
+  App().processEvents();
+  const double window = timer.ms();
+  QImage image(kScreenWidth, kScreenHeight, QImage::Format_ARGB32_Premultiplied);
+  return {window, FloorPaint(ScreenOf(editor.view()), image)};
+}
+
 // The core's Open command of the same file, with no window.
 double CoreOpen(const std::string& file) {
   ot::TEditorState state{ot::AllFormats()};
@@ -229,6 +241,20 @@ std::vector<Figure> WindowFigures() {
     Figure against{widget, Median(window), Median(table), 0, "ms"};
     against.context = true;
     figures.push_back(against);
+  }
+  const std::string folder =
+      "window: open of a client folder of every table until painted, against its core Opens + floor paint";
+  if (Selected(folder)) {
+    App();
+    const BenchFolder& client = ClientFolder();
+    FolderUntilPainted(client.path);  // warm-up
+    std::vector<double> window, floor;
+    for (int i = 0; i < 9; ++i) {
+      const OpenFigures figure = FolderUntilPainted(client.path);
+      window.push_back(figure.window);
+      floor.push_back(figure.floor + CoreOpensMicroseconds(client.files) / 1e3);
+    }
+    figures.push_back(FromRounds(folder, window, floor, 1.5, "ms"));
   }
   // After the opens, which warmed the fonts and styles up; printed first.
   if (Selected(scrolling)) {
