@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <expat.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -744,6 +745,9 @@ std::vector<Figure> CoreFigures() {
     std::vector<double> checks, opens;
     for (int i = 0; i < 9; ++i) {
       checks.push_back(ChildMicroseconds({OT_TABLE_PATH, "check", folder.path}) / 1e3);
+      // The Opens start on memory given back to the system, as a new process's do: the heap
+      // of the rounds before would spare them the first touch of every page check pays for.
+      malloc_trim(0);
       opens.push_back(CoreOpensMicroseconds(folder.files) / 1e3);
     }
     figures.push_back(FromRounds(check, checks, opens, 1.5, "ms"));
