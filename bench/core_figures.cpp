@@ -22,6 +22,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <stdexcept>
@@ -267,20 +269,38 @@ struct SaveBaseline {
   }
 };
 
+// The bytes of the Kor 1.02B table and room for a copy, both on a cache line's start: where
+// the heap happens to put them, a scramble or a copy loads across line boundaries in one run
+// and not in the next, which moved the figure by a fifth between runs.
+struct LineAlignedCopy {
+  static constexpr std::align_val_t kLine{64};
+  struct Free {
+    void operator()(uint8_t* p) const { ::operator delete[](p, kLine); }
+  };
+  using Buffer = std::unique_ptr<uint8_t[], Free>;
+  static Buffer Make(size_t n) { return Buffer(new (kLine) uint8_t[n]); }
+  size_t size;
+  Buffer src, dst;
+  LineAlignedCopy() {
+    const std::vector<uint8_t> image = PlainImage(Kor());
+    size = image.size();
+    src = Make(size);
+    dst = Make(size);
+    std::memcpy(src.get(), image.data(), size);
+    std::memset(dst.get(), 0, size);
+  }
+};
+
 // ScrambleRecords over the Kor 1.02B table, and memcpy of the same bytes as its baseline.
-struct ScrambleRun {
-  std::vector<uint8_t> src = PlainImage(Kor());
-  std::vector<uint8_t> dst = std::vector<uint8_t>(src.size());
+struct ScrambleRun : LineAlignedCopy {
   void operator()() {
-    ot::ScrambleRecords(dst.data(), src.data(), static_cast<int32_t>(src.size()), Kor().RecordLength);
+    ot::ScrambleRecords(dst.get(), src.get(), static_cast<int32_t>(size), Kor().RecordLength);
     benchmark::ClobberMemory();
   }
 };
-struct MemcpyRun {
-  std::vector<uint8_t> src = PlainImage(Kor());
-  std::vector<uint8_t> dst = std::vector<uint8_t>(src.size());
+struct MemcpyRun : LineAlignedCopy {
   void operator()() {
-    std::memcpy(dst.data(), src.data(), src.size());
+    std::memcpy(dst.get(), src.get(), size);
     benchmark::ClobberMemory();
   }
 };

@@ -256,7 +256,10 @@ std::vector<Figure> ValueListFigures(OpenEditor& e) {
     for (int r = 1; r < grid.RowCount(); ++r) ++counts[grid.Cells(col, r)];
   };
   std::vector<double> opened, passed;
-  for (int i = 0; i < kRuns; ++i) {
+  // A few milliseconds a run: more runs than the other figures, so that the median holds
+  // still from one make bench to the next.
+  constexpr int kListRuns = 4 * kRuns + 1;
+  for (int i = 0; i < kListRuns; ++i) {
     e.Settle();
     CpuTimer t;
     e.page->showValueList(col);
