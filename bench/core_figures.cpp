@@ -527,11 +527,11 @@ OT_BENCH(BM_SheetApplyFloor);
 // The figure of a piece of work against its baseline, timed in alternate rounds, when it is
 // selected.
 template <typename Work, typename Baseline>
-void AddPaired(std::vector<Figure>& figures, const std::string& name, double target) {
+void AddPaired(std::vector<Figure>& figures, const std::string& name, double target, int rounds = 21) {
   if (!Selected(name)) return;
   Work work;
   Baseline baseline;
-  const Rounds r = Alternate(std::ref(work), std::ref(baseline));
+  const Rounds r = Alternate(std::ref(work), std::ref(baseline), rounds);
   figures.push_back(FromRounds(name, r.values, r.baselines, target, "us"));
 }
 
@@ -716,10 +716,12 @@ std::vector<Figure> CoreFigures() {
   std::vector<Figure> figures;
   AddPaired<OpenStep, OpenBaseline>(figures, "core Open of the Kor 1.02B item table into the grid", 2.0);
   AddPaired<SaveStep, SaveBaseline>(figures, "core Save of the Kor 1.02B item table (in memory)", 2.0);
+  // Some 25 microseconds a run, bound by memory: what else the machine does moves single rounds
+  // most, so this pair takes three times the rounds.
   AddPaired<ScrambleRun, MemcpyRun>(figures,
                                     "ScrambleRecords over " + std::to_string(Kor().FileSize) +
                                         " bytes, record length " + std::to_string(Kor().RecordLength),
-                                    1.5);
+                                    1.5, 63);
   AddPaired<FindMiss, FindBaseline>(figures, "Find of a missing text across the Kor 1.02B item grid", 3.0);
   AddPaired<SheetDump, SheetDumpFloor>(
       figures, "xlsx dump of the Kor 1.02B item grid (against libxlsxwriter alone)", 1.5);
