@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <vector>
 
 #include "figures.h"
@@ -110,32 +111,31 @@ struct OpenEditor : ShownEditor {
   GridView* view() { return form.tablePage(form.state().ActivePageIndex)->view(); }
 };
 
-// Milliseconds from the Open command to the painted grid of the page it opened, and of the
-// floor painting the screen it shows.
+// Milliseconds of an open until painted, and of the floor painting the screen it shows.
 struct OpenFigures {
   double window;
   double floor;
 };
-OpenFigures OpenUntilPainted(const std::string& file) {
+
+// Milliseconds from OPEN, given a shown editor, to the painted grid of the page in front,
+// and of the floor painting the screen it shows.
+OpenFigures UntilPainted(const std::string& file, const std::function<void(TMainForm&)>& open) {
   OpenEditor editor(file);
   CpuTimer timer;
-  editor.form.OpenBtnClick();
+  open(editor.form);
   App().processEvents();
   const double window = timer.ms();
   QImage image(kScreenWidth, kScreenHeight, QImage::Format_ARGB32_Premultiplied);
   return {window, FloorPaint(ScreenOf(editor.view()), image)};
 }
 
-// Milliseconds from opening a client folder to the painted grid of the page in front, and of
-// the floor painting the screen it shows.
+OpenFigures OpenUntilPainted(const std::string& file) {
+  return UntilPainted(file, [](TMainForm& form) { form.OpenBtnClick(); });
+}
+
+// The same from opening a client folder.
 OpenFigures FolderUntilPainted(const std::string& folder) {
-  OpenEditor editor(std::string{});
-  CpuTimer timer;
-  editor.form.openFolder(QString::fromStdString(folder));
-  App().processEvents();
-  const double window = timer.ms();
-  QImage image(kScreenWidth, kScreenHeight, QImage::Format_ARGB32_Premultiplied);
-  return {window, FloorPaint(ScreenOf(editor.view()), image)};
+  return UntilPainted({}, [&folder](TMainForm& form) { form.openFolder(QString::fromStdString(folder)); });
 }
 
 // The core's Open command of the same file, with no window.

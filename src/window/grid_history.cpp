@@ -28,18 +28,17 @@ void RowRecords::takeByPosition(int rows) {
   std::vector<Origin>().swap(rows_);
   plain_ = true;
   plainRows_ = std::max(rows, 0);
-  plainGeneration_ = generation_;
 }
 
 void RowRecords::spell() {
   if (!plain_) return;
   rows_.resize(static_cast<size_t>(plainRows_));
-  for (size_t i = 0; i < rows_.size(); ++i) rows_[i] = {plainGeneration_, static_cast<int>(i) + 1};
+  for (size_t i = 0; i < rows_.size(); ++i) rows_[i] = {generation_, static_cast<int>(i) + 1};
   plain_ = false;
 }
 
 RowRecords::Origin RowRecords::originOf(int row) const {
-  if (plain_) return row >= 1 && row <= plainRows_ ? Origin{plainGeneration_, row} : Origin{};
+  if (plain_) return row >= 1 && row <= plainRows_ ? Origin{generation_, row} : Origin{};
   return row >= 1 && static_cast<size_t>(row) <= rows_.size() ? rows_[static_cast<size_t>(row) - 1]
                                                                : Origin{};
 }

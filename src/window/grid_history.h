@@ -40,9 +40,8 @@ class RowRecords {
   // until rows are inserted or removed.
   void spell();
   int generation_ = 0;
-  bool plain_ = true;  // rows_ is unused: row r (1..plainRows_) shows {plainGeneration_, r}
+  bool plain_ = true;  // rows_ is unused: row r (1..plainRows_) shows {generation_, r}
   int plainRows_ = 0;
-  int plainGeneration_ = 0;
   std::vector<Origin> rows_;
 };
 

@@ -791,7 +791,7 @@ std::vector<int> TablePage::numbersWidths(const std::vector<int>& cols, const st
   // Hexadecimal digits are not equally wide ("0xDB" is wider than "0xFF"): the ends of the
   // range are measured in the font's widest digit, which any value inside reaches no further.
   QChar widestDigit = u'0';
-  {
+  if (std::any_of(cols.begin(), cols.end(), [m](int col) { return m->isHexColumn(col); })) {
     const QFontMetrics metrics(view_->font());
     for (const QChar d : QStringLiteral("0123456789ABCDEF"))
       if (metrics.horizontalAdvance(d) > metrics.horizontalAdvance(widestDigit)) widestDigit = d;
